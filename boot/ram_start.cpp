@@ -2,6 +2,7 @@
 
 #include "lib/address.h"
 #include "lib/bytes.h"
+#include "lib/tree_check.h"
 
 #include <libfdt.h>
 
@@ -65,7 +66,7 @@ uint32_t read_root_cell_count(const void* fdt, const char* name)
 
 uint32_t choose_ram_start_from_dtb(uint32_t guess, const void* fdt)
 {
-    if (!looks_like_tree(fdt))
+    if (!looks_like_tree(fdt) || !tree_walk_ends(fdt))
         return guess;
     const uint32_t address_cells = read_root_cell_count(fdt, "#address-cells");
     const uint32_t size_cells = read_root_cell_count(fdt, "#size-cells");

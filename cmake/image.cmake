@@ -3,7 +3,7 @@
 include(cmake/libfdt.cmake)
 
 set(cxx_options -Wconversion -fno-exceptions -fno-rtti -fno-threadsafe-statics)
-set(size_options -Os -flto -fno-jump-tables -fno-move-loop-invariants -fno-inline-small-functions)
+set(size_options -Os -flto -fno-jump-tables -fno-move-loop-invariants -fno-shrink-wrap)
 add_compile_options(
     ${size_options} -ffunction-sections -fno-short-enums -fno-strict-aliasing
     "$<$<COMPILE_LANGUAGE:CXX>:${cxx_options}>"
@@ -12,6 +12,8 @@ add_link_options(-nostdlib -Wl,--fatal-warnings,--no-enum-size-warning,-z,noexec
 
 # The image and the demo kernel both use these.
 add_library(runtime STATIC ${lib_sources} lib/string.cpp boot/machine.S boot/stack_guard.cpp)
+target_link_libraries(runtime PUBLIC libfdt)
+target_link_libraries(libfdt INTERFACE runtime)
 
 add_executable(wrapper
     image/boot_header.S
@@ -35,7 +37,7 @@ target_link_options(wrapper PRIVATE
     -flinker-output=dyn -flto-partition=one  # optimise as a whole, although the link is partial
     -ffunction-sections -fsection-anchors
     -fno-zero-initialized-in-bss)            # bss is the wrapper's, which clears it under the stub
-target_link_libraries(wrapper libfdt runtime gcc)
+target_link_libraries(wrapper runtime gcc)
 
 # The compiler may call these itself, after link-time optimisation has dropped what it saw no use of.
 set_source_files_properties(lib/string.cpp boot/stack_guard.cpp PROPERTIES COMPILE_OPTIONS -fno-lto)
@@ -58,7 +60,7 @@ add_executable(demo demo/start.S demo/main.cpp demo/device_tree.cpp demo/report.
 set_target_properties(demo PROPERTIES SUFFIX .elf LINK_DEPENDS ${PROJECT_SOURCE_DIR}/demo/demo.ld)
 target_link_options(demo PRIVATE
     -T ${PROJECT_SOURCE_DIR}/demo/demo.ld -Wl,--gc-sections,--fix-v4bx,--no-warn-rwx-segments)
-target_link_libraries(demo libfdt runtime gcc)
+target_link_libraries(demo runtime gcc)
 flatten(demo)
 
 set(run_tool ${CMAKE_COMMAND} -E env ZORVO_ARM_BUILD=${PROJECT_BINARY_DIR})

@@ -6,6 +6,7 @@
 #include "efi/node_writer.h"
 #include "lib/address.h"
 #include "lib/bytes.h"
+#include "lib/tree_check.h"
 
 #include <libfdt.h>
 
@@ -24,7 +25,9 @@ bool copy_tree(void* tree, const void* old_tree, uint32_t old_tree_size)
         log_error("Truncated device tree! foo!\n");
         return false;
     }
-    return fdt_open_into(old_tree, tree, tree_buffer_size) == 0;
+    // fdt_open_into would take the error of a reservation list without an end for its length.
+    return fdt_num_mem_rsv(old_tree) >= 0 && tree_walk_ends(old_tree) &&
+           fdt_open_into(old_tree, tree, tree_buffer_size) == 0;
 }
 
 bool create_empty_tree(void* tree)
