@@ -9,7 +9,7 @@
 #define HVC_JUMP_IN_HYP         1
 #define HVC_UNKNOWN_FUNCTION    0x0badca11
 
-        .text
+        .section .wrapper.hyp_stub, "ax"
 
         .balign 32
 routine stub_hyp_vector_table

@@ -36,6 +36,19 @@ routine hyp_mmu_off_then_jump
         b       jump_to_kernel
 end_routine hyp_mmu_off_then_jump
 
+/* The end of the start-up road. It stands here, among the code that uefi_handoff cleans, because
+ * it goes on with the MMU off.
+ * In: r4 with its flag clear, r7, r8 and SPSR; the kernel cleaned. */
+routine enter_kernel
+        bl      turn_caches_off
+        test_hyp_mode spsr, r0
+        bne     jump_to_kernel
+        adr     r0, wrapper_hyp_vector_table
+        bl      hvc_move_vectors
+        armv7   hvc 0
+        b       .
+end_routine enter_kernel
+
 /* Joins the start-up road from the EFI stub; see boot/handoff.h.
  * In: r0 = kernel address, r1 = device-tree address, r2 = the tree's size.  Never returns. */
 routine uefi_handoff

@@ -137,14 +137,7 @@ routine fixup_and_decompress
         bl      find_kernel_end
         mov     r0, r4
         bl      clean_invalidate_span
-        bl      turn_caches_off
-
-        test_hyp_mode spsr, r0
-        bne     jump_to_kernel
-        running_address r0, wrapper_hyp_vector_table
-        bl      hvc_move_vectors
-        armv7   hvc 0
-        b       .
+        b       enter_kernel
 end_routine fixup_and_decompress
 
 /* In: r4.  Out: r1 = the address behind the decoded kernel.  Changes: r0, r2. */

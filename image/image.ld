@@ -21,6 +21,7 @@ SECTIONS
         *(.wrapper.cache_clean)
         clean_routines_end = .;
         *(.wrapper.kernel_entry)
+        *(.wrapper.hyp_stub)
         *(.text .text.*)
     }
 
@@ -78,7 +79,7 @@ ASSERT(turn_caches_on < dispatch_cache_op && dispatch_cache_op < processor_cache
        processor_cache_rows < turn_caches_off && turn_caches_off < clean_invalidate_span &&
        clean_invalidate_span < wrapper_hyp_vector_table &&
        wrapper_hyp_vector_table < jump_to_kernel && jump_to_kernel < hyp_mmu_off_then_jump &&
-       hyp_mmu_off_then_jump < uefi_handoff,
+       hyp_mmu_off_then_jump < enter_kernel && enter_kernel < uefi_handoff,
        "uefi_handoff cleans from dispatch_cache_op to its own end: keep that stretch in its order")
 
 ASSERT(clean_routines_end - fixup_and_decompress <= RELOCATION_MARGIN - RELOCATION_ALIGNMENT,
