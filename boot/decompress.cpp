@@ -17,21 +17,19 @@ void xz_release(void* block)
     boot_heap_free(block);
 }
 
-std::array<uint32_t, 256>& xz_crc32_table()
+crc32_table& xz_crc32_table()
 {
     return *pointer_slots.crc32_lut;
 }
 
 namespace {
 
-xz_ret decode(std::span<const uint8_t> in, uint8_t* out)
+xz_ret decode(xz_buf buffers)
 {
     xz_crc32_init();
     xz_dec* decoder = xz_dec_init(XZ_SINGLE, 0);
     if (decoder == nullptr)
         return XZ_MEM_ERROR;
-
-    xz_buf buffers{.in = in.data(), .in_size = in.size(), .out = out, .out_size = UINT32_MAX};
     const xz_ret result = xz_dec_run(decoder, &buffers);
     xz_dec_end(decoder);
     return result;
@@ -59,7 +57,8 @@ const char* describe_failure(xz_ret result)
 int unpack_payload_xz(std::span<const uint8_t> in, uint8_t* out,
                       void (*on_error)(const char* message))
 {
-    const xz_ret result = decode(in, out);
+    const xz_ret result =
+        decode({.in = in.data(), .in_size = in.size(), .out = out, .out_size = UINT32_MAX});
     if (result == XZ_STREAM_END)
         return 0;
     on_error(describe_failure(result));

@@ -9,7 +9,7 @@ uint32_t heap_base;
 uint32_t heap_limit; // exclusive
 uint32_t heap_next;  // 0 until the first allocation
 int32_t heap_live_count;
-std::array<uint32_t, 256> crc32_lut;
+crc32_table crc32_lut;
 
 } // namespace
 

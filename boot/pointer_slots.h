@@ -1,6 +1,7 @@
 #pragma once
 
-#include <array>
+#include "xz/environment.h"
+
 #include <cstdint>
 
 // Everything position-dependent that decoding touches. The file holds link addresses here, and the
@@ -12,7 +13,7 @@ struct pointer_slot_table {
     uint32_t* heap_limit;
     uint32_t* heap_next;
     int32_t* heap_live_count;
-    std::array<uint32_t, 256>* crc32_lut;
+    crc32_table* crc32_lut;
     void (*on_error)(const char* message);
 };
 

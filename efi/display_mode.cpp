@@ -6,12 +6,12 @@
 #include "efi/keyboard.h"
 
 #include <bit>
-#include <optional>
 
 namespace {
 
 using graphics_device = EFI_GRAPHICS_OUTPUT_PROTOCOL;
 using mode_info = EFI_GRAPHICS_OUTPUT_MODE_INFORMATION;
+using queried_mode = owned<mode_info, free_pool>;
 
 constexpr uint32_t list_pause_microseconds = 10'000'000;
 
@@ -20,21 +20,20 @@ uint32_t depth_of(const mode_info& mode)
     return mode_bits_per_pixel(mode.PixelFormat, mode.PixelInformation);
 }
 
-std::optional<mode_info> query_mode(graphics_device& device, uint32_t number)
+// Null if the device cannot tell.
+queried_mode query_mode(graphics_device& device, uint32_t number)
 {
     UINTN size;
     mode_info* info;
-    if (device.QueryMode(&device, number, &size, &info) != EFI_SUCCESS)
-        return std::nullopt;
-    const owned<mode_info, free_pool> buffer{info};
-    return *buffer;
+    const bool known = device.QueryMode(&device, number, &size, &info) == EFI_SUCCESS;
+    return queried_mode{known ? info : nullptr};
 }
 
 // A usable mode other than the current one.
-std::optional<mode_info> query_alternative(graphics_device& device, uint32_t number)
+queried_mode query_alternative(graphics_device& device, uint32_t number)
 {
     if (number == device.Mode->Mode)
-        return std::nullopt;
+        return nullptr;
     auto mode = query_mode(device, number);
     if (mode && !is_usable(*mode))
         mode.reset();

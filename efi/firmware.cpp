@@ -17,6 +17,11 @@ void free_pool(void* buffer)
     boot_services().FreePool(buffer);
 }
 
+EFI_STATUS handle_protocol(EFI_HANDLE handle, const EFI_GUID& guid, void** interface)
+{
+    return boot_services().HandleProtocol(handle, &guid, interface);
+}
+
 EFI_STATUS handle_list::probe(const EFI_GUID& protocol, UINTN& size)
 {
     size = 0;
@@ -45,8 +50,13 @@ void* find_configuration_table(EFI_GUID guid)
     return nullptr;
 }
 
+EFI_STATUS set_configuration_table(const EFI_GUID& guid, void* table)
+{
+    return boot_services().InstallConfigurationTable(&guid, table);
+}
+
 void withdraw_configuration_table(const EFI_GUID& guid, void* record)
 {
-    boot_services().InstallConfigurationTable(&guid, nullptr);
+    set_configuration_table(guid, nullptr);
     free_pool(record);
 }

@@ -53,11 +53,13 @@ EFI_STATUS locate_protocol(Protocol*& protocol)
                                           reinterpret_cast<void**>(&protocol));
 }
 
+EFI_STATUS handle_protocol(EFI_HANDLE handle, const EFI_GUID& guid, void** interface);
+
 template <class Protocol>
 EFI_STATUS handle_protocol(EFI_HANDLE handle, Protocol*& protocol,
                            const EFI_GUID& guid = Protocol::guid)
 {
-    return boot_services().HandleProtocol(handle, &guid, reinterpret_cast<void**>(&protocol));
+    return handle_protocol(handle, guid, reinterpret_cast<void**>(&protocol));
 }
 
 // The handles that carry a protocol. It takes three steps, since callers report them differently.
@@ -86,11 +88,14 @@ Table* find_configuration_table(const EFI_GUID& guid)
     return static_cast<Table*>(find_configuration_table(guid));
 }
 
+// A null table removes the entry.
+EFI_STATUS set_configuration_table(const EFI_GUID& guid, void* table);
+
 // On success the record belongs to the table, no longer to `record`.
 template <class Record>
 EFI_STATUS install_configuration_table(const EFI_GUID& guid, pool_buffer<Record>& record)
 {
-    const EFI_STATUS status = boot_services().InstallConfigurationTable(&guid, record.get());
+    const EFI_STATUS status = set_configuration_table(guid, record.get());
     if (status == EFI_SUCCESS)
         record.keep();
     return status;

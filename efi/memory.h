@@ -33,7 +33,7 @@ inline constexpr uint32_t any_address = UINT32_MAX;
 
 // The three allocators write `address` only on success.
 
-// Pages that end at or below `max`.
+// Pages that end at or below `max`, which lies above the first page.
 EFI_STATUS alloc_pages_below(uint32_t size, uint32_t& address, uint32_t max);
 
 // Pages that start exactly at `wanted`.

@@ -84,7 +84,7 @@ std::optional<uint32_t> measure(const firmware_log& log)
     return static_cast<uint32_t>(size);
 }
 
-// The events of this table are in the log as well, and the kernel has to skip them there.
+// What this table holds so far is in the log as well, so the kernel has to skip that much of it.
 uint32_t measure_final_events(const TCG_PCR_EVENT& header)
 {
     const auto* table =
@@ -97,7 +97,7 @@ uint32_t measure_final_events(const TCG_PCR_EVENT& header)
     for (auto left = static_cast<int32_t>(table->NumberOfEvents); left > 0; --left) {
         const uint32_t length =
             tpm2_event_length(*to_pointer<TCG_PCR_EVENT2>(events + size), header);
-        if (length == 0)
+        if (length == 0 || length > UINT32_MAX - events - size)
             break;
         size += length;
     }

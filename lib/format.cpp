@@ -119,6 +119,7 @@ public:
 private:
     enum class length_modifier { none, hh, h, l, ll };
     static constexpr size_t no_precision = SIZE_MAX;
+    static constexpr size_t null_length = sizeof("(null)") - 1;
 
     bool take_flag(char flag)
     {
@@ -266,34 +267,39 @@ private:
     {
         const int value = va_arg(arguments_, int);
         if (length_ == length_modifier::l) {
-            const auto unit = static_cast<char16_t>(value);
-            const char32_t code_point = is_surrogate(unit) ? replacement_character : unit;
-            open_field(utf8_length(code_point));
-            out_.put_utf8(code_point);
+            const std::array text{static_cast<char16_t>(value), u'\0'};
+            put_wide_text(text.data());
         } else {
-            open_field(1);
-            out_.put(static_cast<char>(value));
+            const auto byte = static_cast<char>(value);
+            put_text(&byte, 1);
         }
-        close_field();
     }
 
     void put_string()
     {
-        const void* argument = va_arg(arguments_, const void*);
-        if (argument != nullptr && length_ == length_modifier::l) {
-            const auto* text = static_cast<const char16_t*>(argument);
-            output measure;
-            put_utf16(measure, text, precision_);
-            open_field(measure.length());
-            put_utf16(out_, text, precision_);
-        } else {
-            const auto* text = static_cast<const char*>(argument);
-            if (text == nullptr)
-                text = precision_ >= sizeof("(null)") - 1 ? "(null)" : "";
-            const size_t length = strnlen(text, precision_);
-            open_field(length);
-            out_.put(text, length);
-        }
+        const void* text = va_arg(arguments_, const void*);
+        if (text == nullptr)
+            put_text("(null)", precision_ >= null_length ? null_length : 0);
+        else if (length_ == length_modifier::l)
+            put_wide_text(static_cast<const char16_t*>(text));
+        else
+            put_text(static_cast<const char*>(text),
+                     strnlen(static_cast<const char*>(text), precision_));
+    }
+
+    void put_text(const char* text, size_t length)
+    {
+        open_field(length);
+        out_.put(text, length);
+        close_field();
+    }
+
+    void put_wide_text(const char16_t* text)
+    {
+        output measure;
+        put_utf16(measure, text, precision_);
+        open_field(measure.length());
+        put_utf16(out_, text, precision_);
         close_field();
     }
 

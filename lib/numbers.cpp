@@ -7,10 +7,10 @@
 
 namespace {
 
+// For a comparison with an ASCII letter: no other character becomes one.
 char to_lower(char character)
 {
-    return is_in_class(character, char_class::upper) ? static_cast<char>(character + 'a' - 'A')
-                                                     : character;
+    return static_cast<char>(character | ('a' - 'A'));
 }
 
 bool has_hex_prefix(const char* text)
@@ -58,8 +58,7 @@ uint64_t parse_size_with_suffix(const char* text, const char** end)
     static constexpr char suffixes[] = "kmgtpe";
 
     uint64_t size = string_to_u64(text, &text, 0);
-    if (const char* suffix = strchr(suffixes, to_lower(*text));
-        suffix != nullptr && *text != '\0') {
+    if (const char* suffix = strchr(suffixes, to_lower(*text)); suffix != nullptr) {
         size <<= 10 * (suffix - suffixes + 1);
         ++text;
     }

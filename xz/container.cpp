@@ -7,6 +7,7 @@
 #include "xz/reader.h"
 #include "xz/xz.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <optional>
@@ -90,11 +91,8 @@ bool parse_block_fields(xz_reader& fields, block_header& header)
         return false;
 
     // Anything but padding would be a field of a later version of the format.
-    for (const uint8_t byte : fields.bytes(fields.remaining())) {
-        if (byte != 0)
-            return false;
-    }
-    return true;
+    return std::ranges::all_of(fields.bytes(fields.remaining()),
+                               [](uint8_t byte) { return byte == 0; });
 }
 
 xz_ret read_block_header(xz_reader& input, block_header& header)

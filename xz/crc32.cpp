@@ -5,6 +5,16 @@
 #include "xz/environment.h"
 #include "xz/xz.h"
 
+namespace {
+
+// Takes in the low byte of `crc`, which the caller has mixed with the data.
+[[gnu::always_inline]] inline uint32_t step(const crc32_table& table, uint32_t crc)
+{
+    return table[crc & 0xff] ^ (crc >> 8);
+}
+
+} // namespace
+
 void xz_crc32_init()
 {
     constexpr uint32_t reversed_polynomial = 0xedb88320;
@@ -19,21 +29,19 @@ void xz_crc32_init()
 
 uint32_t xz_crc32(std::span<const uint8_t> bytes, uint32_t crc)
 {
-    const auto& table = xz_crc32_table();
-    const auto step = [&table](uint32_t value) __attribute__((always_inline))
-    {
-        return table[value & 0xff] ^ (value >> 8);
-    };
+    const crc32_table& table = xz_crc32_table();
     const uint8_t* next = bytes.data();
     const uint8_t* const end = next + bytes.size();
 
     crc = ~crc;
     while (next != end && !is_aligned(next, sizeof(memory_word)))
-        crc = step(crc ^ *next++);
+        crc = step(table, crc ^ *next++);
     // The whole kernel passes through here, and a word costs little more than half of four bytes.
-    for (size_t words = static_cast<size_t>(end - next) / 4; words != 0; --words, next += 4)
-        crc = step(step(step(step(crc ^ *reinterpret_cast<const memory_word*>(next)))));
+    for (size_t words = static_cast<size_t>(end - next) / 4; words != 0; --words, next += 4) {
+        crc ^= *reinterpret_cast<const memory_word*>(next);
+        crc = step(table, step(table, step(table, step(table, crc))));
+    }
     while (next != end)
-        crc = step(crc ^ *next++);
+        crc = step(table, crc ^ *next++);
     return ~crc;
 }

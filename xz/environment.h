@@ -9,4 +9,5 @@ void* xz_allocate(int32_t size);
 
 void xz_release(void* block);
 
-std::array<uint32_t, 256>& xz_crc32_table();
+using crc32_table = std::array<uint32_t, 256>;
+crc32_table& xz_crc32_table();

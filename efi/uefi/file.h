@@ -22,15 +22,14 @@ static_assert(sizeof(EFI_FILE_INFO) == 80);
 
 struct EFI_FILE_PROTOCOL {
     UINT64 Revision;
-    EFI_STATUS (*Open)
-    (EFI_FILE_PROTOCOL* This, EFI_FILE_PROTOCOL** NewHandle, const CHAR16* FileName,
-     UINT64 OpenMode, UINT64 Attributes);
+    EFI_STATUS (*Open)(EFI_FILE_PROTOCOL* This, EFI_FILE_PROTOCOL** NewHandle,
+                       const CHAR16* FileName, UINT64 OpenMode, UINT64 Attributes);
     EFI_STATUS (*Close)(EFI_FILE_PROTOCOL* This);
     unused_pointer Delete;
     EFI_STATUS (*Read)(EFI_FILE_PROTOCOL* This, UINTN* BufferSize, void* Buffer);
     unused_pointer Write, GetPosition, SetPosition;
-    EFI_STATUS (*GetInfo)
-    (EFI_FILE_PROTOCOL* This, const EFI_GUID* InformationType, UINTN* BufferSize, void* Buffer);
+    EFI_STATUS (*GetInfo)(EFI_FILE_PROTOCOL* This, const EFI_GUID* InformationType,
+                          UINTN* BufferSize, void* Buffer);
 };
 UEFI_ASSERT_OFFSET(EFI_FILE_PROTOCOL, Read, 0x14);
 UEFI_ASSERT_OFFSET(EFI_FILE_PROTOCOL, GetInfo, 0x24);
@@ -52,7 +51,6 @@ inline constexpr EFI_GUID EFI_LOAD_FILE2_PROTOCOL_GUID =
 struct EFI_LOAD_FILE2_PROTOCOL {
     static constexpr const EFI_GUID& guid = EFI_LOAD_FILE2_PROTOCOL_GUID;
 
-    EFI_STATUS (*LoadFile)
-    (EFI_LOAD_FILE2_PROTOCOL* This, const EFI_DEVICE_PATH_PROTOCOL* FilePath, BOOLEAN BootPolicy,
-     UINTN* BufferSize, void* Buffer);
+    EFI_STATUS (*LoadFile)(EFI_LOAD_FILE2_PROTOCOL* This, const EFI_DEVICE_PATH_PROTOCOL* FilePath,
+                           BOOLEAN BootPolicy, UINTN* BufferSize, void* Buffer);
 };

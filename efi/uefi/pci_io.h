@@ -25,9 +25,8 @@ struct EFI_PCI_IO_PROTOCOL {
     std::array<unused_pointer, 2> Mem, Io;
     EFI_PCI_IO_PROTOCOL_CONFIG_ACCESS Pci;
     unused_pointer CopyMem, Map, Unmap, AllocateBuffer, FreeBuffer, Flush;
-    EFI_STATUS (*GetLocation)
-    (EFI_PCI_IO_PROTOCOL* This, UINTN* SegmentNumber, UINTN* BusNumber, UINTN* DeviceNumber,
-     UINTN* FunctionNumber);
+    EFI_STATUS (*GetLocation)(EFI_PCI_IO_PROTOCOL* This, UINTN* SegmentNumber, UINTN* BusNumber,
+                              UINTN* DeviceNumber, UINTN* FunctionNumber);
 };
 UEFI_ASSERT_OFFSET(EFI_PCI_IO_PROTOCOL, Pci, 0x18);
 UEFI_ASSERT_OFFSET(EFI_PCI_IO_PROTOCOL, GetLocation, 0x38);

@@ -9,7 +9,7 @@ struct EFI_RNG_PROTOCOL {
     static constexpr const EFI_GUID& guid = EFI_RNG_PROTOCOL_GUID;
 
     unused_pointer GetInfo;
-    EFI_STATUS (*GetRNG)
-    (EFI_RNG_PROTOCOL* This, const EFI_GUID* RNGAlgorithm, UINTN RNGValueLength, UINT8* RNGValue);
+    EFI_STATUS (*GetRNG)(EFI_RNG_PROTOCOL* This, const EFI_GUID* RNGAlgorithm, UINTN RNGValueLength,
+                         UINT8* RNGValue);
 };
 UEFI_ASSERT_OFFSET(EFI_RNG_PROTOCOL, GetRNG, 4);

@@ -12,17 +12,15 @@ inline constexpr UINT32 EVT_TIMER = 0x80000000;
 struct EFI_BOOT_SERVICES {
     EFI_TABLE_HEADER Hdr;
     unused_pointer RaiseTPL, RestoreTPL;
-    EFI_STATUS (*AllocatePages)
-    (EFI_ALLOCATE_TYPE Type, EFI_MEMORY_TYPE MemoryType, UINTN Pages, EFI_PHYSICAL_ADDRESS* Memory);
+    EFI_STATUS (*AllocatePages)(EFI_ALLOCATE_TYPE Type, EFI_MEMORY_TYPE MemoryType, UINTN Pages,
+                                EFI_PHYSICAL_ADDRESS* Memory);
     EFI_STATUS (*FreePages)(EFI_PHYSICAL_ADDRESS Memory, UINTN Pages);
-    EFI_STATUS (*GetMemoryMap)
-    (UINTN* MemoryMapSize, EFI_MEMORY_DESCRIPTOR* MemoryMap, UINTN* MapKey, UINTN* DescriptorSize,
-     UINT32* DescriptorVersion);
+    EFI_STATUS (*GetMemoryMap)(UINTN* MemoryMapSize, EFI_MEMORY_DESCRIPTOR* MemoryMap,
+                               UINTN* MapKey, UINTN* DescriptorSize, UINT32* DescriptorVersion);
     EFI_STATUS (*AllocatePool)(EFI_MEMORY_TYPE PoolType, UINTN Size, void** Buffer);
     EFI_STATUS (*FreePool)(void* Buffer);
-    EFI_STATUS (*CreateEvent)
-    (UINT32 Type, EFI_TPL NotifyTpl, unused_pointer NotifyFunction, void* NotifyContext,
-     EFI_EVENT* Event);
+    EFI_STATUS (*CreateEvent)(UINT32 Type, EFI_TPL NotifyTpl, unused_pointer NotifyFunction,
+                              void* NotifyContext, EFI_EVENT* Event);
     EFI_STATUS (*SetTimer)(EFI_EVENT Event, EFI_TIMER_DELAY Type, UINT64 TriggerTime);
     EFI_STATUS (*WaitForEvent)(UINTN NumberOfEvents, const EFI_EVENT* Event, UINTN* Index);
     unused_pointer SignalEvent;
@@ -31,19 +29,18 @@ struct EFI_BOOT_SERVICES {
     unused_pointer InstallProtocolInterface, ReinstallProtocolInterface, UninstallProtocolInterface;
     EFI_STATUS (*HandleProtocol)(EFI_HANDLE Handle, const EFI_GUID* Protocol, void** Interface);
     unused_pointer Reserved, RegisterProtocolNotify;
-    EFI_STATUS (*LocateHandle)
-    (EFI_LOCATE_SEARCH_TYPE SearchType, const EFI_GUID* Protocol, void* SearchKey,
-     UINTN* BufferSize, EFI_HANDLE* Buffer);
-    EFI_STATUS (*LocateDevicePath)
-    (const EFI_GUID* Protocol, const EFI_DEVICE_PATH_PROTOCOL** DevicePath, EFI_HANDLE* Device);
+    EFI_STATUS (*LocateHandle)(EFI_LOCATE_SEARCH_TYPE SearchType, const EFI_GUID* Protocol,
+                               void* SearchKey, UINTN* BufferSize, EFI_HANDLE* Buffer);
+    EFI_STATUS (*LocateDevicePath)(const EFI_GUID* Protocol,
+                                   const EFI_DEVICE_PATH_PROTOCOL** DevicePath, EFI_HANDLE* Device);
     EFI_STATUS (*InstallConfigurationTable)(const EFI_GUID* Guid, void* Table);
     unused_pointer LoadImage, StartImage, Exit, UnloadImage;
     EFI_STATUS (*ExitBootServices)(EFI_HANDLE ImageHandle, UINTN MapKey);
     unused_pointer GetNextMonotonicCount;
     EFI_STATUS (*Stall)(UINTN Microseconds);
     unused_pointer SetWatchdogTimer, ConnectController;
-    EFI_STATUS (*DisconnectController)
-    (EFI_HANDLE ControllerHandle, EFI_HANDLE DriverImageHandle, EFI_HANDLE ChildHandle);
+    EFI_STATUS (*DisconnectController)(EFI_HANDLE ControllerHandle, EFI_HANDLE DriverImageHandle,
+                                       EFI_HANDLE ChildHandle);
     unused_pointer OpenProtocol, CloseProtocol, OpenProtocolInformation;
     unused_pointer ProtocolsPerHandle, LocateHandleBuffer;
     EFI_STATUS (*LocateProtocol)(const EFI_GUID* Protocol, void* Registration, void** Interface);
@@ -63,13 +60,11 @@ inline constexpr UINT32 EFI_VARIABLE_NON_VOLATILE = 0x1;
 struct EFI_RUNTIME_SERVICES {
     EFI_TABLE_HEADER Hdr;
     unused_pointer GetTime, SetTime, GetWakeupTime, SetWakeupTime;
-    EFI_STATUS (*SetVirtualAddressMap)
-    (UINTN MemoryMapSize, UINTN DescriptorSize, UINT32 DescriptorVersion,
-     EFI_MEMORY_DESCRIPTOR* VirtualMap);
+    EFI_STATUS (*SetVirtualAddressMap)(UINTN MemoryMapSize, UINTN DescriptorSize,
+                                       UINT32 DescriptorVersion, EFI_MEMORY_DESCRIPTOR* VirtualMap);
     unused_pointer ConvertPointer;
-    EFI_STATUS (*GetVariable)
-    (const CHAR16* VariableName, const EFI_GUID* VendorGuid, UINT32* Attributes, UINTN* DataSize,
-     void* Data);
+    EFI_STATUS (*GetVariable)(const CHAR16* VariableName, const EFI_GUID* VendorGuid,
+                              UINT32* Attributes, UINTN* DataSize, void* Data);
 };
 UEFI_ASSERT_OFFSET(EFI_RUNTIME_SERVICES, SetVirtualAddressMap, 0x28);
 UEFI_ASSERT_OFFSET(EFI_RUNTIME_SERVICES, GetVariable, 0x30);

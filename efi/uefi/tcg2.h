@@ -16,10 +16,9 @@ struct EFI_TCG2_PROTOCOL {
     static constexpr const EFI_GUID& guid = EFI_TCG2_PROTOCOL_GUID;
 
     unused_pointer GetCapability;
-    EFI_STATUS (*GetEventLog)
-    (EFI_TCG2_PROTOCOL* This, EFI_TCG2_EVENT_LOG_FORMAT EventLogFormat,
-     EFI_PHYSICAL_ADDRESS* EventLogLocation, EFI_PHYSICAL_ADDRESS* EventLogLastEntry,
-     BOOLEAN* EventLogTruncated);
+    EFI_STATUS (*GetEventLog)(EFI_TCG2_PROTOCOL* This, EFI_TCG2_EVENT_LOG_FORMAT EventLogFormat,
+                              EFI_PHYSICAL_ADDRESS* EventLogLocation,
+                              EFI_PHYSICAL_ADDRESS* EventLogLastEntry, BOOLEAN* EventLogTruncated);
 };
 UEFI_ASSERT_OFFSET(EFI_TCG2_PROTOCOL, GetEventLog, 4);
 
