@@ -11,9 +11,8 @@ add_compile_options(
 add_link_options(-nostdlib -Wl,--fatal-warnings,--no-enum-size-warning,-z,noexecstack)
 
 # The image and the demo kernel both use these.
-add_library(runtime STATIC ${lib_sources} lib/string.cpp boot/machine.S boot/stack_guard.cpp)
+add_library(runtime OBJECT ${lib_sources} lib/string.cpp boot/machine.S boot/stack_guard.cpp)
 target_link_libraries(runtime PUBLIC libfdt)
-target_link_libraries(libfdt INTERFACE runtime)
 
 add_executable(wrapper
     image/boot_header.S
