@@ -47,13 +47,13 @@ processor_cache_rows:
         row 0x00007000, 0x0000f000, none,    none,    none      @ any other ARM7
         row 0x4401a100, 0xffffffe0, v4,      v4,      v4        @ SA-110, SA-1100
         row 0x6901b110, 0xfffffff0, v4,      v4,      v4        @ SA-1110
-        row 0x56056900, 0xffffff00, v4,      v4,      v4        @ Marvell ARMv5TE, part 0x69x
-        row 0x56158000, 0xfffff000, v4,      v4,      v5tej     @ Marvell ARMv5TE, part 0x8xx
+        row 0x56056900, 0xffffff00, v4,      v4,      v4        @ Marvell ARMv5TE, number 0x69x
+        row 0x56158000, 0xfffff000, v4,      v4,      v5tej     @ Marvell ARMv5TE, number 0x8xx
         row 0x56050000, 0xff0f0000, v4,      v4,      v5tej     @ any other Marvell ARMv5TE
         row 0x66015261, 0xff01fff1, fa526,   v4,      fa526     @ FA526
         row 0x00020000, 0x000f0000, v4,      v4,      v4        @ ARMv4T
         row 0x00050000, 0x000f0000, v4,      v4,      v4        @ ARMv5TE
         row 0x00060000, 0x000f0000, v4,      v4,      v5tej     @ ARMv5TEJ
-        row 0x0007b000, 0x000ff000, v6,      v4,      v6        @ ARMv6, part 0xbxx
+        row 0x0007b000, 0x000ff000, v6,      v4,      v6        @ ARM11 without CPUID
         row 0x000f0000, 0x000f0000, v7,      v7,      v7        @ ARMv7, and ARMv6 with CPUID
         row 0x00000000, 0x00000000, none,    none,    none      @ the rest: caches stay untouched
