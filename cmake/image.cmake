@@ -38,7 +38,7 @@ target_link_options(wrapper PRIVATE
     -fno-zero-initialized-in-bss)            # bss is the wrapper's, which clears it under the stub
 target_link_libraries(wrapper runtime gcc)
 
-# The compiler may call these itself, after link-time optimisation has dropped what it saw no use of.
+# libfdt and the compiler's own code reach these in ways that link-time optimisation does not see.
 set_source_files_properties(lib/string.cpp boot/stack_guard.cpp PROPERTIES COMPILE_OPTIONS -fno-lto)
 
 add_custom_command(OUTPUT image.ld

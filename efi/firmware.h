@@ -42,7 +42,7 @@ struct pool_buffer : owned<T, free_pool> {
         return status;
     }
 
-    // Leaves the memory allocated for good.
+    // Leaves the memory allocated for good, and this owner null.
     void keep() { static_cast<void>(this->release()); }
 };
 
