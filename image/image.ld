@@ -21,7 +21,7 @@ SECTIONS
         *(.wrapper.cache_clean)
         clean_routines_end = .;
         *(.wrapper.kernel_entry)
-        *(.wrapper.hyp_stub)
+        *(.wrapper.hyp_stub)    /* here, so that its alignment does not vary with the C++ code */
         *(.text .text.*)
     }
 

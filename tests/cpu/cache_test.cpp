@@ -25,16 +25,6 @@ uint32_t clean(emulator& cpu, uint32_t start = 0x1000, uint32_t end = 0x1040, ui
     return cpu.call("clean_invalidate_span");
 }
 
-std::vector<uint32_t> operands_of(const emulator& cpu, const std::string& operation)
-{
-    std::vector<uint32_t> operands;
-    for (const auto& [name, value] : cpu.writes) {
-        if (name == operation)
-            operands.push_back(value);
-    }
-    return operands;
-}
-
 std::string routines_run(const emulator& cpu)
 {
     std::string names;
@@ -213,7 +203,7 @@ TEST(Caches, CleaningByAddressTakesEveryLineOfTheRangeAndNoOther)
         emulator cpu;
         cpu.registers[cp15::ctr] = ctr;
         clean(cpu, start, end);
-        EXPECT_EQ(operands_of(cpu, "c7,c14,1"), lines);
+        EXPECT_EQ(cpu.operands_of("c7,c14,1"), lines);
     }
 }
 
@@ -246,7 +236,7 @@ TEST(Caches, CleaningOnThe940ClassTakesEveryEntry)
     emulator cpu{arm946};
     clean(cpu, 0x1000, 0x1040, caches_off_flag);
     clean(cpu);
-    EXPECT_EQ(operands_of(cpu, "c7,c14,2"), entries);
+    EXPECT_EQ(cpu.operands_of("c7,c14,2"), entries);
     EXPECT_THAT(cpu.written(), testing::EndsWith("c7,c14,2 c7,c5,0 c7,c10,4"));
 }
 

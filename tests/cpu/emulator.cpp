@@ -124,6 +124,16 @@ std::string emulator::written() const
     return names;
 }
 
+std::vector<uint32_t> emulator::operands_of(const std::string& operation) const
+{
+    std::vector<uint32_t> operands;
+    for (const auto& [name, value] : writes) {
+        if (name == operation)
+            operands.push_back(value);
+    }
+    return operands;
+}
+
 bool emulator::is_dirty(uint32_t address, size_t size) const
 {
     const auto next = dirty_lines_.lower_bound(address / line_size);
@@ -179,6 +189,8 @@ std::optional<uint32_t> emulator::emulate(uint32_t address, uint32_t instruction
     } else if (is(0xe1400070)) { // HVC
         elr_hyp_ = address + 4;
         return registers[cp15::hvbar] + (std::exchange(in_hyp_mode, true) ? 0x08 : 0x14);
+    } else if (is(0xe12ef300, 0xfffffff0)) { // MSR to ELR_hyp
+        elr_hyp_ = reg(field(instruction, 0));
     } else if (is(0xe160006e)) { // ERET
         in_hyp_mode = false;
         return elr_hyp_;

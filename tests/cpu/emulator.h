@@ -51,6 +51,7 @@ public:
 
     // The coprocessor registers written so far, in order, with blanks between them.
     std::string written() const;
+    std::vector<uint32_t> operands_of(const std::string& operation) const;
 
     bool is_dirty(uint32_t address, size_t size) const;
     void make_dirty(uint32_t address, size_t size);

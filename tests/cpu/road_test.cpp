@@ -3,7 +3,7 @@
 #include "tests/cpu/emulator.h"
 #include "tests/support/shell.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <algorithm>
 
@@ -132,28 +132,48 @@ TEST(Road, ABadPayloadEndsInTheHaltWithItsMessageInR0)
     }
 }
 
-TEST(Road, UnderTheFirmwaresMmuTheHandOverCleansTheTreeAndBuildsNoTable)
+// Runs the hand-over up to the point where the caches go off.
+void hand_over(emulator& cpu, uint32_t tree_size)
+{
+    cpu.set_reg(0, kernel);
+    cpu.set_reg(1, tree);
+    cpu.set_reg(2, tree_size);
+    cpu.run(cpu["uefi_handoff"], cpu["turn_caches_off"]);
+}
+
+TEST(Road, TheHandOverTurnsTheCachesOnOnlyIfTheFirmwareHasNot)
 {
     for (const bool hyp : {false, true}) {
-        emulator cpu{cortex_a15, ram + 0x1000000, small_image()};
-        const std::string& control = hyp ? cp15::hsctlr : cp15::sctlr;
-        cpu.in_hyp_mode = hyp;
-        cpu.registers[control] = 0x40001025;
-        cpu.make_dirty(tree, 0x1001);
-        cpu.make_dirty(cpu["wrapper_hyp_vector_table"], 32);
-        cpu.set_reg(0, kernel);
-        cpu.set_reg(1, tree);
-        cpu.set_reg(2, 0x1001);
-        cpu.run(cpu["uefi_handoff"], cpu["turn_caches_off"]);
-        EXPECT_FALSE(cpu.executed.contains(cpu["turn_caches_on"]));
-        EXPECT_GT(cpu.reg(emulator::lr), cpu["dispatch_cache_op"]) << "returns to uncleaned code";
-        cpu.run(cpu["turn_caches_off"], kernel);
+        for (const uint32_t firmware_control : {0x40001025, 0x20}) {
+            SCOPED_TRACE(hex(firmware_control) + (hyp ? " in HYP mode" : ""));
+            emulator cpu{cortex_a15, ram + 0x1000000, small_image()};
+            cpu.in_hyp_mode = hyp;
+            cpu.registers[hyp ? cp15::hsctlr : cp15::sctlr] = firmware_control;
+            hand_over(cpu, 8);
+            EXPECT_EQ(cpu.executed.contains(cpu["turn_caches_on"]), (firmware_control & 1) == 0);
 
-        expect_kernel_in_memory(cpu);
-        EXPECT_FALSE(cpu.is_dirty(tree, 0x1001));
-        EXPECT_FALSE(cpu.is_dirty(cpu["wrapper_hyp_vector_table"], 32));
-        EXPECT_EQ(cpu.registers[control], hyp ? 0x1020U : 0x40001020U);
+            cpu.run(cpu["turn_caches_off"], kernel);
+            expect_kernel_in_memory(cpu);
+            EXPECT_EQ(cpu.in_hyp_mode, hyp);
+            EXPECT_EQ(cpu.registers[cp15::sctlr] & 5, 0U);
+            EXPECT_EQ(cpu.registers[cp15::hsctlr] & 0x40000005, 0U);
+        }
     }
+}
+
+TEST(Road, TheHandOverCleansTheTreeAndAllCodeThatRunsWithTheMmuOff)
+{
+    emulator cpu{cortex_a15, ram + 0x1000000, small_image()};
+    cpu.registers[cp15::sctlr] = 0x1025;
+    cpu.make_dirty(tree, 0x1001);
+    hand_over(cpu, 0x1001);
+    EXPECT_FALSE(cpu.is_dirty(tree, 0x1001));
+
+    const std::vector<uint32_t> cleaned = cpu.operands_of("c7,c14,1");
+    cpu.executed.clear();
+    cpu.run(cpu["turn_caches_off"], kernel);
+    for (const uint32_t address : cpu.executed)
+        EXPECT_THAT(cleaned, testing::Contains(address & -emulator::line_size)) << hex(address);
 }
 
 } // namespace

@@ -396,6 +396,7 @@ EFI_STATUS fake_firmware::boot()
     host_machine::run([&] { status = stub_main(&loaded_image, system_table); });
     EXPECT_EQ(machine.handoff.has_value(), status == EFI_SUCCESS);
     EXPECT_EQ(exited, status == EFI_SUCCESS);
+    EXPECT_TRUE(machine.stack_guard_set || !exited) << "libfdt has followed a link address";
     return status;
 }
 

@@ -60,7 +60,10 @@ void uefi_handoff(uint32_t kernel_address, uint32_t tree_address, uint32_t tree_
     std::longjmp(way_out, 1);
 }
 
-void point_at_stack_guard() {}
+void point_at_stack_guard()
+{
+    machine.stack_guard_set = true;
+}
 
 uint32_t read_cpsr()
 {

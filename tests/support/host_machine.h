@@ -19,6 +19,7 @@ struct host_machine {
     uint64_t kernel_footprint = 0x100000;
 
     std::string output;
+    bool stack_guard_set = false;
     bool stopped = false;
     std::optional<handoff_arguments> handoff;
 

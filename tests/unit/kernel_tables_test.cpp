@@ -155,31 +155,41 @@ TEST(TpmLog, IsCopiedUpToTheEndOfItsLastSoundEvent)
 TEST(TpmLog, CountsTheFinalEventsUpToTheFirstUnsoundOne)
 {
     const bytes event = tcg2_event(noise(5));
-    const std::map<uint64_t, size_t> counted_by_number{
-        {0, 0}, {1, 1}, {9, 2}, {0x80000000, 0}, {0x100000001, 1}};
-    for (const auto& [number, counted] : counted_by_number) {
+    const bytes beyond_4_gib = changed(event, 68, little_endian(0xf0000000, 4));
+    const struct {
+        uint64_t number;
+        bytes third_event;
+        size_t counted;
+    } cases[] = {{0, event, 0},           {2, event, 2},     {0x80000000, event, 0},
+                 {0x100000001, event, 1}, {9, bytes(12), 2}, {9, beyond_4_gib, 2}};
+    for (const auto& [number, third_event, counted] : cases) {
         fake_firmware firmware;
         fake_tpm tpm{tcg2, tcg2_header_event(), {}};
         tpm.last_entry = 0;
         firmware.add_table(EFI_TCG2_FINAL_EVENTS_TABLE_GUID, little_endian(1, 8) +
                                                                  little_endian(number, 8) + event +
-                                                                 event + bytes(12));
+                                                                 event + third_event);
         preserve_tpm_event_log();
         EXPECT_EQ(firmware.table_contents(tpm_event_log_table_guid),
                   log_record(tcg2, {}, counted * event.size()));
     }
 }
 
-TEST(TpmLog, WithAnImpossibleExtentIsNotCopied)
+TEST(TpmLog, ThatEndsBeforeItsStartIsNotCopied)
 {
-    for (const bool ends_before_its_start : {true, false}) {
-        const fake_firmware firmware;
-        fake_tpm tpm{tcg1, tcg1_event({}), changed(tcg1_event({}), 28, little_endian(-70, 4))};
-        if (ends_before_its_start)
-            std::swap(tpm.location, tpm.last_entry);
-        preserve_tpm_event_log();
-        EXPECT_EQ(firmware.count_of("AllocatePool"), 0U);
-    }
+    const fake_firmware firmware;
+    fake_tpm tpm{tcg1, tcg1_event({}) + tcg1_event({}), tcg1_event({})};
+    std::swap(tpm.location, tpm.last_entry);
+    preserve_tpm_event_log();
+    EXPECT_EQ(firmware.count_of("AllocatePool"), 0U);
+}
+
+TEST(TpmLog, WhoseSizeWrapsIsNotCopied)
+{
+    const fake_firmware firmware;
+    const fake_tpm tpm{tcg1, tcg1_event({}), changed(tcg1_event({}), 28, little_endian(-70, 4))};
+    preserve_tpm_event_log();
+    EXPECT_EQ(firmware.count_of("AllocatePool"), 0U);
 }
 
 } // namespace

@@ -92,9 +92,10 @@ TEST_F(Xz, DecodesWhatLiblzmaEncodesAndReadsNothingBehindIt)
     }
 }
 
-TEST_F(Xz, RefusesAStreamThatIsCutShortOrHasAnyOneBitFlipped)
+TEST_F(Xz, NeverTakesACutOrAFlippedBitForOtherData)
 {
-    const bytes stream = xz_compress(arm_like_code(500) + noise(100), {.block_size = 250});
+    const bytes data = arm_like_code(500) + noise(100);
+    const bytes stream = xz_compress(data, {.block_size = 250});
     for (size_t i = 0; i < stream.size(); ++i) {
         const bytes start{stream.data(), stream.data() + i};
         EXPECT_EQ(decode(start, 4096).result, XZ_DATA_ERROR) << "cut at " << i;
@@ -102,6 +103,8 @@ TEST_F(Xz, RefusesAStreamThatIsCutShortOrHasAnyOneBitFlipped)
             SCOPED_TRACE(testing::Message{} << "bit " << bit << " of byte " << i);
             bytes damaged = stream;
             damaged[i] ^= 1 << bit;
+            const decoded own = decode(damaged, 4096);
+            EXPECT_TRUE(own.result != XZ_STREAM_END || own.data == data);
             expect_verdict_of_liblzma(damaged, 4096);
         }
     }
