@@ -22,12 +22,13 @@ bool looks_like_tree(const void* fdt)
            from_big_endian(*static_cast<const fdt32_t*>(fdt)) == FDT_MAGIC;
 }
 
-// The whole cells of a property; `data()` is null if the node lacks it.
+// The whole cells of a property; `data()` is null if the node lacks it. libfdt's length is
+// negative then, and also where the tree's own length word is damaged.
 std::span<const fdt32_t> property_cells(const void* fdt, int node, const char* name)
 {
     int length = 0;
     const auto* cells = static_cast<const fdt32_t*>(fdt_getprop(fdt, node, name, &length));
-    return {cells, cells != nullptr ? length / sizeof(fdt32_t) : 0};
+    return {cells, length > 0 ? length / sizeof(fdt32_t) : 0};
 }
 
 std::span<const fdt32_t> memory_regions(const void* fdt, int node)
@@ -66,7 +67,7 @@ uint32_t read_root_cell_count(const void* fdt, const char* name)
 
 uint32_t choose_ram_start_from_dtb(uint32_t guess, const void* fdt)
 {
-    if (!looks_like_tree(fdt) || !tree_walk_ends(fdt))
+    if (!looks_like_tree(fdt) || !tree_is_walkable(fdt))
         return guess;
     const uint32_t address_cells = read_root_cell_count(fdt, "#address-cells");
     const uint32_t size_cells = read_root_cell_count(fdt, "#size-cells");

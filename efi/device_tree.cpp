@@ -15,6 +15,14 @@ namespace {
 constexpr uint32_t tree_buffer_size = 2 * mib;
 constexpr int root_node = 0;
 
+// libfdt loads words from this list wherever it lies, and fdt_open_into would take the error of a
+// list without an end for its length.
+bool has_sound_reservations(const void* tree)
+{
+    const uint32_t offset = from_big_endian(static_cast<const fdt_header*>(tree)->off_mem_rsvmap);
+    return offset % sizeof(fdt64_t) == 0 && fdt_num_mem_rsv(tree) >= 0;
+}
+
 bool copy_tree(void* tree, const void* old_tree, uint32_t old_tree_size)
 {
     if (fdt_check_header(old_tree) != 0) {
@@ -25,8 +33,7 @@ bool copy_tree(void* tree, const void* old_tree, uint32_t old_tree_size)
         log_error("Truncated device tree! foo!\n");
         return false;
     }
-    // fdt_open_into would take the error of a reservation list without an end for its length.
-    return fdt_num_mem_rsv(old_tree) >= 0 && tree_walk_ends(old_tree) &&
+    return has_sound_reservations(old_tree) && tree_is_walkable(old_tree) &&
            fdt_open_into(old_tree, tree, tree_buffer_size) == 0;
 }
 

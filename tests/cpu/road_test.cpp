@@ -96,6 +96,18 @@ TEST(Road, TheImageMovesOnlyOutOfTheKernelsWay)
     }
 }
 
+TEST(Road, FollowsATreeOnlyIfItsStructureIsAligned)
+{
+    const bytes sound = compile_tree(R"(m { device_type = "memory"; reg = <0x80400000 1>; };)");
+    for (const size_t misalignment : {1, 2, 4}) {
+        emulator cpu{cortex_a15, ram + 0x1000000, small_image()};
+        cpu.write(tree, with_block_moved(sound, tree_block::structure, misalignment));
+        cpu.set_reg(2, tree);
+        cpu.run(cpu.base, cpu["relocated_restart"]);
+        EXPECT_EQ(hex(cpu.reg(4)), hex(misalignment == 4 ? kernel + 0x400000 : kernel));
+    }
+}
+
 TEST(Road, AQuarterOfTheStackSuffices)
 {
     emulator cpu;

@@ -29,6 +29,11 @@ bytes little_endian(uint64_t value, size_t size)
     return data;
 }
 
+bytes big_endian_word(uint32_t value)
+{
+    return little_endian(__builtin_bswap32(value), 4);
+}
+
 uint32_t word_at(const bytes& data, size_t offset)
 {
     uint32_t word = 0;

@@ -16,6 +16,7 @@ std::string to_text(const bytes& data);
 bytes operator+(bytes left, const bytes& right);
 
 bytes little_endian(uint64_t value, size_t size);
+bytes big_endian_word(uint32_t value);
 uint32_t word_at(const bytes& data, size_t offset);
 void overwrite(bytes& data, size_t offset, const bytes& with);
 

@@ -64,3 +64,18 @@ bytes compile_tree(const std::string& root, const std::string& before_root)
     write_scratch_file("tree.dts", to_bytes("/dts-v1/;" + before_root + "/ {" + root + "};"));
     return to_bytes(must_run("dtc --quiet --out-format dtb tree.dts"));
 }
+
+bytes with_block_moved(const bytes& tree, tree_block block, size_t misalignment)
+{
+    constexpr size_t total_size_word = 4;
+    const auto offset_word = static_cast<size_t>(block);
+    const size_t place = (tree.size() + 7) / 8 * 8 + misalignment;
+
+    bytes moved = tree;
+    moved.resize(place);
+    moved.insert(moved.end(), tree.begin() + __builtin_bswap32(word_at(tree, offset_word)),
+                 tree.end());
+    overwrite(moved, offset_word, big_endian_word(place));
+    overwrite(moved, total_size_word, big_endian_word(moved.size()));
+    return moved;
+}

@@ -27,3 +27,9 @@ std::string must_run(const std::string& command);
 
 // A flattened device tree from the contents of its root node.
 bytes compile_tree(const std::string& root, const std::string& before_root = "");
+
+// The offsets of the header's words that locate the blocks of a tree.
+enum class tree_block { structure = 8, reservations = 16 };
+
+// The same tree, with a copy of one block at its end, this far behind a multiple of 8.
+bytes with_block_moved(const bytes& tree, tree_block block, size_t misalignment);

@@ -81,6 +81,9 @@ TEST(KernelTree, EndsTheBootIfAFileIsNoTreeThatFits)
         {noise(100), "ERROR: Device Tree header not valid!\n"},
         {{tree.begin(), tree.end() - 1}, "ERROR: Truncated device tree! foo!\n"},
         {compile_tree(R"(large = /incbin/("filler");)"), ""},
+        {with_block_moved(tree, tree_block::structure, 2), ""},
+        {with_block_moved(tree, tree_block::reservations, 1), ""},
+        {with_block_moved(tree, tree_block::reservations, 4), ""},
     };
     for (const auto& [file, message] : cases) {
         fake_firmware firmware;
@@ -100,10 +103,8 @@ TEST(KernelTree, SurvivesAnyDamageToTheFirmwaresTree)
     std::vector<bytes> damaged_trees;
     for (size_t offset = 0; offset + 4 <= tree.size(); offset += 4) {
         const uint32_t sound = from_big_endian(word_at(tree, offset));
-        for (const uint32_t word : {sound + 4, sound ^ 1, 0U, 0x7fffffffU, -12U}) {
-            overwrite(damaged_trees.emplace_back(tree), offset,
-                      little_endian(to_big_endian(word), 4));
-        }
+        for (const uint32_t word : {sound + 4, sound ^ 1, 0U, 0x7fffffffU, -1U, -4U, -12U})
+            overwrite(damaged_trees.emplace_back(tree), offset, big_endian_word(word));
     }
     for (bytes& damaged : damaged_trees) {
         SCOPED_TRACE(&damaged - damaged_trees.data());

@@ -145,4 +145,25 @@ TEST(RamStart, TheGuessStandsWithoutAUsableTree)
     EXPECT_EQ(read_root_cell_count(wrong_version.data(), "#size-cells"), 1U);
 }
 
+TEST(RamStart, TakesAPropertyOfNegativeLengthAsEmpty)
+{
+    constexpr uint32_t high = 0xf8000000; // no two words of these trees make a region that holds it
+    const struct {
+        std::string root;
+        size_t length_word;
+        uint32_t start;
+    } cases[] = {
+        {R"(m { reg; device_type = "memory"; };)", 0x4c, high},
+        {R"(m { zorvo,usable-memory; device_type = "memory"; reg = <0 1>; };)", 0x4c, high},
+        {"#size-cells; a;" + memory("reg = <0x60000000 1>;"), 0x44, 0x60000000},
+    };
+    for (const auto& [root, length_word, start] : cases) {
+        for (const int length : {-1, -2, -3}) {
+            bytes tree = compile_tree(root);
+            overwrite(tree, length_word, big_endian_word(length));
+            EXPECT_EQ(choose_ram_start_from_dtb(high, tree.data()), start) << root << length;
+        }
+    }
+}
+
 } // namespace
