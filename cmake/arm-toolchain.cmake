@@ -1,4 +1,5 @@
-# Bare-metal 32-bit ARM. One set of flags serves the whole image: ARMv4 code runs on every core.
+# Bare-metal 32-bit ARM. One set of flags serves the whole image. ARMv4T code calls and returns by BX,
+# as firmware in Thumb state needs; the final link replaces each BX, so that it runs on ARMv4 too.
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 
@@ -7,6 +8,7 @@ set(CMAKE_CXX_COMPILER arm-none-eabi-g++)
 set(CMAKE_ASM_COMPILER arm-none-eabi-gcc)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
+# Not by way of the cache, where an existing build folder would keep the flags that it began with.
 foreach(language C CXX ASM)
-    set(CMAKE_${language}_FLAGS_INIT "-marm -march=armv4 -fpic -fvisibility=hidden -ffreestanding")
+    set(CMAKE_${language}_FLAGS "-marm -march=armv4t -fpic -fvisibility=hidden -ffreestanding")
 endforeach()

@@ -72,9 +72,11 @@ add_custom_command(OUTPUT demo-image.img demo-image.elf
     DEPENDS wrapper ${PROJECT_BINARY_DIR}/image.ld ${PROJECT_BINARY_DIR}/demo-kernel.bin
             image/payload.S tools/make-image tools/check-position-independence)
 
-# What the boot tests put in the place of a boot loader.
-add_executable(test_loader tests/boot/loader.S)
-target_link_options(test_loader PRIVATE -Ttext=0 -Wl,--entry=0)
-flatten(test_loader)
+# What the boot tests put in the place of a boot loader or a firmware.
+foreach(name loader thumb_firmware)
+    add_executable(test_${name} tests/boot/${name}.S)
+    target_link_options(test_${name} PRIVATE -Ttext=0 -Wl,--entry=0)
+    flatten(test_${name})
+endforeach()
 
-add_custom_target(images ALL DEPENDS demo-image.img test_loader.bin)
+add_custom_target(images ALL DEPENDS demo-image.img test_loader.bin test_thumb_firmware.bin)

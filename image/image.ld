@@ -23,6 +23,7 @@ SECTIONS
         *(.wrapper.kernel_entry)
         *(.wrapper.hyp_stub)    /* here, so that its alignment does not vary with the C++ code */
         *(.text .text.*)
+        *(.v4_bx)               /* the linker's veneers, which keep BX from cores that lack it */
     }
 
     .rodata : {

@@ -13,6 +13,11 @@ std::string run_qemu(const std::string& arguments)
     return report;
 }
 
+std::string load_at(uint32_t address, const std::string& file)
+{
+    return " -device 'loader,force-raw=on,file=" + file + ",addr=" + hex(address) + "'";
+}
+
 std::string value_of(const std::string& report, const std::string& name)
 {
     const size_t label = report.find(name + ": ");

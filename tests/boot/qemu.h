@@ -9,6 +9,9 @@
 // time.
 std::string run_qemu(const std::string& arguments);
 
+// The argument that puts a file into the machine's memory, with a blank in front.
+std::string load_at(uint32_t address, const std::string& file);
+
 // The rest of the first line that holds "NAME: "; empty if there is none.
 std::string value_of(const std::string& report, const std::string& name);
 

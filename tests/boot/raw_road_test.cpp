@@ -24,13 +24,10 @@ struct bare_machine {
         bytes loader = read_file(arm_build_path("test_loader.bin"));
         for (const uint32_t word : {r0, r1, r2, mode, load_address + entry})
             loader = loader + little_endian(word, 4);
-        const auto load = [](const std::string& file, uint32_t address) {
-            return " -device 'loader,force-raw=on,file=" + file + ",addr=" + hex(address) + "'";
-        };
         return run_qemu("-machine none -cpu " + core + " -m " + ram_size +
-                        load(write_scratch_file("loader", loader), 0) +
-                        load(write_scratch_file("tree", tree_contents), tree) +
-                        load(image.path, load_address));
+                        load_at(0, write_scratch_file("loader", loader)) +
+                        load_at(tree, write_scratch_file("tree", tree_contents)) +
+                        load_at(load_address, image.path));
     }
 
     void expect_boot(uint32_t kernel_address, uint32_t r2 = tree) const

@@ -223,4 +223,18 @@ TEST(UefiRoad, ReturnsToTheFirmwareWithAKernelThatIsTooLarge)
     EXPECT_THAT(report, HasSubstr("Application failed, r = 9"));
 }
 
+// Before ARMv7, a move into pc does not change between ARM and Thumb state.
+TEST(UefiRoad, RefusesAnOldProcessorUnderFirmwareThatIsThumbCode)
+{
+    constexpr uint32_t address = 0x100000;
+    write_scratch_file("firmware", read_file(arm_build_path("test_thumb_firmware.bin")) +
+                                       little_endian(address + demo_image()["stub_main"], 4));
+    for (const std::string cpu : {"arm1136", "arm1176"}) {
+        EXPECT_EQ(run_qemu("-machine none -m 16M -cpu " + cpu + load_at(0, "firmware") +
+                           load_at(address, demo_image().path)),
+                  "EFI stub: Entering in SVC mode with MMU disabled\n"
+                  "EFI stub: ERROR: This LPAE kernel is not supported by your CPU\n");
+    }
+}
+
 } // namespace
