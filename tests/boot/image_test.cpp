@@ -127,6 +127,24 @@ TEST(MakeImage, FlattensAnElfFileAndTakesItsBssSize)
     EXPECT_EQ(read_file(scratch_path("from-elf")), make_image(flat, 12 + 0x1234).file);
 }
 
+TEST(MakeImage, WarnsOfAnElfKernelWhoseEntryIsNotItsFirstByte)
+{
+    // Linked for another address than it is loaded at, and with data that is linked below the code.
+    write_scratch_file("kernel.s", to_bytes("nop; nop; .data; .word 1\n"));
+    write_scratch_file("kernel.ld", to_bytes("SECTIONS { .text 0xc0008000 : AT(0x40008000) {}"
+                                             "           .data 0x1000 : AT(0x40008008) {} }"));
+    const std::map<std::string, bool> warns_by_entry{
+        {"0xc0008000", false}, {"0x40008000", false}, {"0xc0008004", true}, {"0xc0008001", true}};
+    for (const auto& [entry, warns] : warns_by_entry) {
+        must_run("arm-none-eabi-as kernel.s && arm-none-eabi-ld -T kernel.ld a.out -e " + entry +
+                 " -o kernel.elf");
+        const command_result result = run_command(tool("make-image") + "kernel.elf out");
+        EXPECT_THAT(result.output, HasSubstr("kernel 12 bytes"));
+        EXPECT_THAT(result.errors,
+                    testing::MatchesRegex(warns ? ".*warning.*" + entry + ".*0xc0008000.*" : ""));
+    }
+}
+
 TEST(MakeImage, NamesWhatIsWrongAndLeavesTheOutputAlone)
 {
     write_scratch_file("empty", {});
