@@ -1,5 +1,4 @@
 #include "demo/report.h"
-#include "efi/chosen.h"
 #include "lib/address.h"
 
 #include <libfdt.h>
@@ -55,13 +54,13 @@ void report_device_tree(const void* tree)
         report_property(tree, property);
 
     const auto number = [&](const char* name) { return read_number(tree, node, name); };
-    if (const uint32_t start = number(chosen::initrd_start); start != 0) {
-        const std::span initrd{to_pointer<uint8_t>(start), number(chosen::initrd_end) - start};
+    if (const uint32_t start = number("zorvo,initrd-start"); start != 0) {
+        const std::span initrd{to_pointer<uint8_t>(start), number("zorvo,initrd-end") - start};
         report("initrd: %u bytes, CRC-32 0x%08x\n", initrd.size(), checksum(initrd));
     }
-    if (const uint32_t system_table = number(chosen::system_table); system_table != 0) {
+    if (const uint32_t system_table = number("zorvo,uefi-system-table"); system_table != 0) {
         report_uefi(*to_pointer<EFI_SYSTEM_TABLE>(system_table),
-                    {to_pointer<EFI_MEMORY_DESCRIPTOR>(number(chosen::mmap_start)),
-                     number(chosen::mmap_size), number(chosen::mmap_desc_size)});
+                    {to_pointer<EFI_MEMORY_DESCRIPTOR>(number("zorvo,uefi-mmap-start")),
+                     number("zorvo,uefi-mmap-size"), number("zorvo,uefi-mmap-desc-size")});
     }
 }

@@ -1,4 +1,5 @@
 #include "demo/report.h"
+#include "demo/table_guids.h"
 #include "efi/kernel_tables.h"
 #include "lib/address.h"
 
@@ -65,15 +66,15 @@ void report_table(tpm_event_log_record& log)
 // False if it is none of the stub's.
 bool report_table(const EFI_GUID& guid, void* table)
 {
-    if (guid == cpu_state_table_guid)
+    if (guid == table_guid::cpu_state)
         report_table(*static_cast<cpu_state_record*>(table));
-    else if (guid == memreserve_table_guid)
+    else if (guid == table_guid::memreserve)
         report_table(*static_cast<memreserve_record*>(table));
-    else if (guid == display_info_table_guid)
+    else if (guid == table_guid::display)
         report_table(*static_cast<display_info_record*>(table));
-    else if (guid == random_seed_table_guid)
+    else if (guid == table_guid::random_seed)
         report_table(*static_cast<seed_table*>(table));
-    else if (guid == tpm_event_log_table_guid)
+    else if (guid == table_guid::tpm_log)
         report_table(*static_cast<tpm_event_log_record*>(table));
     else
         return false;

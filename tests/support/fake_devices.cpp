@@ -28,7 +28,7 @@ EFI_STATUS open_file(EFI_FILE_PROTOCOL* root, EFI_FILE_PROTOCOL** file, const CH
     EXPECT_EQ(mode, 1U);
     fake_volume& volume = *handle_of(root).volume;
     if (!volume.files.contains(name))
-        return EFI_NOT_FOUND;
+        return uefi::not_found;
     *file = volume.open(&volume.files.at(name));
     return EFI_SUCCESS;
 }
@@ -52,10 +52,12 @@ EFI_STATUS read_from_file(EFI_FILE_PROTOCOL* file, UINTN* size, void* buffer)
     return EFI_SUCCESS;
 }
 
-EFI_STATUS get_file_info(EFI_FILE_PROTOCOL* file, const EFI_GUID* /*type*/, UINTN* size, void* info)
+EFI_STATUS get_file_info(EFI_FILE_PROTOCOL* file, const EFI_GUID* type, UINTN* size, void* info)
 {
     if (auto status = firmware().enter("GetInfo"))
         return status;
+    if (*type != uefi::file_info)
+        return uefi::unsupported;
     const fake_volume::file& opened = *handle_of(file).opened;
     memset(info, 0xee, std::exchange(*size, sizeof(EFI_FILE_INFO)));
     static_cast<EFI_FILE_INFO*>(info)->FileSize =
@@ -69,7 +71,7 @@ EFI_STATUS locate_initrd(const EFI_GUID* guid, const EFI_DEVICE_PATH_PROTOCOL** 
     const bytes vendor_node{0x04, 0x03, 0x14, 0x00, 0x27, 0xe4, 0x68, 0x55, 0xfc, 0x68,
                             0x3d, 0x4f, 0xac, 0x74, 0xca, 0x55, 0x52, 0x31, 0xcc, 0x68};
     if (memcmp(*path, vendor_node.data(), vendor_node.size()) != 0)
-        return EFI_NOT_FOUND;
+        return uefi::not_found;
     *path += vendor_node.size() / sizeof(**path);
     return firmware().boot_services.LocateProtocol(guid, nullptr, handle);
 }
@@ -86,7 +88,7 @@ fake_volume::fake_volume(std::map<std::u16string, file> contents)
         return EFI_SUCCESS;
     };
     firmware().loaded_image.DeviceHandle = this;
-    firmware().add_protocol(this, guid, this);
+    firmware().add_protocol(this, uefi::file_system, this);
 }
 
 fake_volume::~fake_volume()
@@ -110,15 +112,16 @@ fake_initrd::fake_initrd(bytes data) : EFI_LOAD_FILE2_PROTOCOL{}, contents{std::
                   BOOLEAN boot_policy, UINTN* size, void* buffer) {
         if (auto status = firmware().enter("LoadFile"))
             return status;
-        EXPECT_TRUE(path->Type == 0x7f && path->SubType == 0xff && !boot_policy);
+        EXPECT_TRUE(path->Type == 0x7f && path->SubType == 0xff && path->Length[0] == 4);
+        EXPECT_FALSE(boot_policy);
         const auto& self = *static_cast<fake_initrd*>(protocol);
         if (std::exchange(*size, self.contents.size()) < self.contents.size())
-            return EFI_BUFFER_TOO_SMALL;
+            return uefi::buffer_too_small;
         std::ranges::copy(self.contents, static_cast<uint8_t*>(buffer));
         return EFI_SUCCESS;
     };
     firmware().boot_services.LocateDevicePath = locate_initrd;
-    firmware().add_protocol(this, guid, this);
+    firmware().add_protocol(this, uefi::load_file2, this);
 }
 
 mode_info video_mode(uint32_t width, uint32_t height, EFI_GRAPHICS_PIXEL_FORMAT format,
@@ -137,7 +140,7 @@ fake_display::fake_display(std::vector<mode_info> all_modes, uint32_t current)
         if (auto status = firmware().enter("QueryMode"))
             return status;
         *size = sizeof(mode_info);
-        *info = new (firmware().lend_pool(*size, EfiLoaderData))
+        *info = new (firmware().lend_pool(*size, uefi::loader_data))
             mode_info{static_cast<fake_display*>(device)->modes.at(number)};
         return EFI_SUCCESS;
     };
@@ -148,7 +151,7 @@ fake_display::fake_display(std::vector<mode_info> all_modes, uint32_t current)
         device->Mode->Info = &static_cast<fake_display*>(device)->modes.at(number);
         return EFI_SUCCESS;
     };
-    firmware().add_protocol(this, EFI_GRAPHICS_OUTPUT_PROTOCOL_GUID, this);
+    firmware().add_protocol(this, uefi::graphics_output, this);
 }
 
 fake_keyboard::fake_keyboard(bool has_key) : EFI_SIMPLE_TEXT_INPUT_PROTOCOL{}, key_waiting{has_key}
@@ -161,13 +164,15 @@ fake_keyboard::fake_keyboard(bool has_key) : EFI_SIMPLE_TEXT_INPUT_PROTOCOL{}, k
     firmware().system_table->ConIn = this;
 
     EFI_BOOT_SERVICES& services = firmware().boot_services;
-    services.CreateEvent = [](UINT32, EFI_TPL, void*, void*, EFI_EVENT* event) {
+    services.CreateEvent = [](UINT32 type, EFI_TPL, void*, void*, EFI_EVENT* event) {
+        EXPECT_EQ(type, uefi::timer_event);
         if (auto status = firmware().enter("CreateEvent"))
             return status;
         *event = &++keyboard().open_timers;
         return EFI_SUCCESS;
     };
-    services.SetTimer = [](EFI_EVENT, EFI_TIMER_DELAY, UINT64 ticks) {
+    services.SetTimer = [](EFI_EVENT, EFI_TIMER_DELAY type, UINT64 ticks) {
+        EXPECT_EQ(type, uefi::relative_timer);
         keyboard().timer_ticks = ticks;
         return firmware().enter("SetTimer");
     };
@@ -194,12 +199,14 @@ fake_pci_function::fake_pci_function(UINTN on_bus, uint16_t class_code, uint16_t
         *bus_number = static_cast<fake_pci_function*>(pci)->bus;
         return firmware().enter("GetLocation");
     };
-    Pci.Read = [](EFI_PCI_IO_PROTOCOL* pci, auto, UINT32 offset, UINTN, void* value) {
+    Pci.Read = [](EFI_PCI_IO_PROTOCOL* pci, auto width, UINT32 offset, UINTN count, void* value) {
+        EXPECT_TRUE(width == uefi::pci_width_16 && count == 1);
         const auto& self = *static_cast<fake_pci_function*>(pci);
         *static_cast<uint16_t*>(value) = offset == 0x0a ? self.device_class : self.command;
         return firmware().enter("Pci.Read");
     };
-    Pci.Write = [](EFI_PCI_IO_PROTOCOL* pci, auto, UINT32 offset, UINTN, void* value) {
+    Pci.Write = [](EFI_PCI_IO_PROTOCOL* pci, auto width, UINT32 offset, UINTN count, void* value) {
+        EXPECT_TRUE(width == uefi::pci_width_16 && count == 1);
         if (auto status = firmware().enter("Pci.Write"))
             return status;
         EXPECT_EQ(offset, 0x04U);
@@ -211,16 +218,18 @@ fake_pci_function::fake_pci_function(UINTN on_bus, uint16_t class_code, uint16_t
         static_cast<fake_pci_function*>(handle)->has_driver = false;
         return firmware().enter("DisconnectController");
     };
-    firmware().add_protocol(this, guid, this);
+    firmware().add_protocol(this, uefi::pci_io, this);
 }
 
 fake_rng::fake_rng() : EFI_RNG_PROTOCOL{}
 {
     GetRNG = [](EFI_RNG_PROTOCOL*, const EFI_GUID* algorithm, UINTN size, UINT8* value) {
+        if (algorithm != nullptr && *algorithm != uefi::raw_algorithm)
+            return uefi::unsupported;
         memset(value, algorithm != nullptr ? raw_byte : default_byte, size);
         return firmware().enter("GetRNG");
     };
-    firmware().add_protocol(this, guid, this);
+    firmware().add_protocol(this, uefi::rng, this);
 }
 
 bytes tcg1_event(const bytes& data, uint32_t type)
@@ -252,11 +261,11 @@ fake_tpm::fake_tpm(EFI_TCG2_EVENT_LOG_FORMAT log_format, const bytes& earlier_ev
             return status;
         const auto& self = *static_cast<fake_tpm*>(protocol);
         if (wanted != self.format)
-            return EFI_INVALID_PARAMETER;
+            return uefi::invalid_parameter;
         *start = self.location;
         *last = self.last_entry;
         *truncated = false;
         return EFI_SUCCESS;
     };
-    firmware().add_protocol(this, guid, this);
+    firmware().add_protocol(this, uefi::tcg2, this);
 }

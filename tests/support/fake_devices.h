@@ -41,8 +41,7 @@ struct fake_initrd : EFI_LOAD_FILE2_PROTOCOL {
 
 using mode_info = EFI_GRAPHICS_OUTPUT_MODE_INFORMATION;
 
-mode_info video_mode(uint32_t width, uint32_t height,
-                     EFI_GRAPHICS_PIXEL_FORMAT format = PixelBlueGreenRedReserved8BitPerColor,
+mode_info video_mode(uint32_t width, uint32_t height, EFI_GRAPHICS_PIXEL_FORMAT format = uefi::bgr,
                      EFI_PIXEL_BITMASK masks = {});
 
 struct fake_display : EFI_GRAPHICS_OUTPUT_PROTOCOL {
@@ -72,6 +71,7 @@ struct fake_pci_function : EFI_PCI_IO_PROTOCOL {
 };
 
 // Fills with `raw_byte` under the raw algorithm and with `default_byte` under the default one.
+// It supports no other.
 struct fake_rng : EFI_RNG_PROTOCOL {
     static constexpr uint8_t raw_byte = 0x11;
     static constexpr uint8_t default_byte = 0x22;

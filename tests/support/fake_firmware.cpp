@@ -20,7 +20,7 @@ fake_firmware* instance = nullptr;
 
 uint64_t end_of(const EFI_MEMORY_DESCRIPTOR& range)
 {
-    return range.PhysicalStart + region_size(range);
+    return range.PhysicalStart + range.NumberOfPages * uefi::page_size;
 }
 
 void reset_stub_globals()
@@ -34,12 +34,12 @@ void reset_stub_globals()
 
 EFI_MEMORY_DESCRIPTOR free_range(uint64_t start, uint64_t size)
 {
-    return {EfiConventionalMemory, start, 0, size / EFI_PAGE_SIZE, 0};
+    return {uefi::free_memory, start, 0, size / uefi::page_size, 0};
 }
 
 EFI_MEMORY_DESCRIPTOR runtime_range(uint64_t start, uint64_t size)
 {
-    return {EfiRuntimeServicesData, start, 0, size / EFI_PAGE_SIZE, EFI_MEMORY_RUNTIME};
+    return {uefi::runtime_data, start, 0, size / uefi::page_size, uefi::runtime_attribute};
 }
 
 bytes bytes_at(uint32_t address, size_t size)
@@ -56,19 +56,19 @@ struct fake_services {
     {
         if (auto status = self().enter("AllocatePages"))
             return status;
-        EXPECT_EQ(type, EfiLoaderData);
+        EXPECT_EQ(type, uefi::loader_data);
         EXPECT_NE(pages, 0U);
-        const uint64_t size = uint64_t{pages} * EFI_PAGE_SIZE;
+        const uint64_t size = uint64_t{pages} * uefi::page_size;
 
-        uint64_t start = how == AllocateAddress ? *memory : 0;
+        uint64_t start = how == uefi::at_address ? *memory : 0;
         for (const auto& range : self().memory_map) {
             const uint64_t top = std::min(end_of(range), *memory + 1);
-            if (how == AllocateMaxAddress && range.Type == EfiConventionalMemory &&
+            if (how == uefi::at_or_below_address && range.Type == uefi::free_memory &&
                 top >= range.PhysicalStart + size)
                 start = std::max(start, top - size);
         }
-        if (start % EFI_PAGE_SIZE != 0 || !self().retype(start, size, EfiConventionalMemory, type))
-            return EFI_NOT_FOUND;
+        if (start % uefi::page_size != 0 || !self().retype(start, size, uefi::free_memory, type))
+            return uefi::not_found;
         low_memory::hand_out(start, size);
         *memory = start;
         return EFI_SUCCESS;
@@ -76,8 +76,8 @@ struct fake_services {
 
     static EFI_STATUS free_pages(EFI_PHYSICAL_ADDRESS start, UINTN pages)
     {
-        const uint64_t size = uint64_t{pages} * EFI_PAGE_SIZE;
-        EXPECT_TRUE(pages != 0 && self().retype(start, size, EfiLoaderData, EfiConventionalMemory))
+        const uint64_t size = uint64_t{pages} * uefi::page_size;
+        EXPECT_TRUE(pages != 0 && self().retype(start, size, uefi::loader_data, uefi::free_memory))
             << pages << " pages at " << hex(start) << " were not lent";
         low_memory::take_back(start, size);
         return self().enter("FreePages");
@@ -93,7 +93,7 @@ struct fake_services {
         if (room >= *size || self().reports_descriptor_size_early)
             *descriptor_size = stride;
         if (room < *size)
-            return EFI_BUFFER_TOO_SMALL;
+            return uefi::buffer_too_small;
 
         memset(map, 0xee, room);
         for (size_t i = 0; i < self().memory_map.size(); ++i)
@@ -109,7 +109,7 @@ struct fake_services {
         if (auto status = self().enter("AllocatePool"))
             return status;
         if (size > mib)
-            return EFI_OUT_OF_RESOURCES;
+            return uefi::out_of_resources;
         *buffer = self().lend_pool(size, type);
         return EFI_SUCCESS;
     }
@@ -144,8 +144,8 @@ struct fake_services {
     {
         if (auto status = self().enter("HandleProtocol"))
             return status;
-        return handle != nullptr ? find_interface(handle, *guid, interface, EFI_UNSUPPORTED)
-                                 : EFI_INVALID_PARAMETER;
+        return handle != nullptr ? find_interface(handle, *guid, interface, uefi::unsupported)
+                                 : uefi::invalid_parameter;
     }
 
     static EFI_STATUS locate_protocol(const EFI_GUID* guid, void* /*registration*/,
@@ -153,24 +153,25 @@ struct fake_services {
     {
         if (auto status = self().enter("LocateProtocol"))
             return status;
-        return find_interface(nullptr, *guid, interface, EFI_NOT_FOUND);
+        return find_interface(nullptr, *guid, interface, uefi::not_found);
     }
 
-    static EFI_STATUS locate_handle(EFI_LOCATE_SEARCH_TYPE /*type*/, const EFI_GUID* guid,
+    static EFI_STATUS locate_handle(EFI_LOCATE_SEARCH_TYPE type, const EFI_GUID* guid,
                                     void* /*key*/, UINTN* size, EFI_HANDLE* buffer)
     {
         if (auto status = self().enter("LocateHandle"))
             return status;
+        EXPECT_EQ(type, uefi::by_protocol);
         std::vector<EFI_HANDLE> handles;
         for (const auto& entry : self().protocols_) {
             if (entry.guid == *guid)
                 handles.push_back(entry.handle);
         }
         if (handles.empty())
-            return EFI_NOT_FOUND;
+            return uefi::not_found;
         const UINTN room = std::exchange(*size, handles.size() * sizeof(EFI_HANDLE));
         if (room < *size)
-            return EFI_BUFFER_TOO_SMALL;
+            return uefi::buffer_too_small;
         std::ranges::copy(handles, buffer);
         return EFI_SUCCESS;
     }
@@ -192,7 +193,7 @@ struct fake_services {
         if (self().map_changes_before_exit-- > 0) {
             std::ranges::copy(self().late_ranges, std::back_inserter(self().memory_map));
             ++self().map_key_;
-            return EFI_INVALID_PARAMETER;
+            return uefi::invalid_parameter;
         }
         self().exited = true;
         return EFI_SUCCESS;
@@ -230,10 +231,10 @@ struct fake_services {
             return status;
         const auto found = self().variables.find(name);
         if (found == self().variables.end() || found->second.vendor != *vendor)
-            return EFI_NOT_FOUND;
+            return uefi::not_found;
         const bytes& value = found->second.value;
         if (std::exchange(*size, value.size()) < value.size())
-            return EFI_BUFFER_TOO_SMALL;
+            return uefi::buffer_too_small;
         std::ranges::copy(value, static_cast<uint8_t*>(data));
         if (attributes != nullptr)
             *attributes = found->second.attributes;
@@ -257,7 +258,7 @@ fake_firmware::fake_firmware() : next_free_{own_memory}
     boot_services.HandleProtocol = fake_services::handle_protocol;
     boot_services.LocateProtocol = fake_services::locate_protocol;
     boot_services.LocateHandle = fake_services::locate_handle;
-    boot_services.LocateDevicePath = [](auto...) { return EFI_NOT_FOUND; };
+    boot_services.LocateDevicePath = [](auto...) { return uefi::not_found; };
     boot_services.InstallConfigurationTable = fake_services::install_configuration_table;
     boot_services.ExitBootServices = fake_services::exit_boot_services;
     boot_services.Stall = fake_services::stall;
@@ -266,12 +267,12 @@ fake_firmware::fake_firmware() : next_free_{own_memory}
     console_out_.OutputString = fake_services::output_string;
 
     system_table = new (carve(sizeof(EFI_SYSTEM_TABLE))) EFI_SYSTEM_TABLE{};
-    system_table->Hdr.Signature = EFI_SYSTEM_TABLE_SIGNATURE;
+    memcpy(&system_table->Hdr.Signature, "IBI SYST", sizeof(UINT64));
     system_table->BootServices = &boot_services;
     system_table->RuntimeServices = &runtime_services_;
     system_table->ConOut = &console_out_;
     firmware_system_table = system_table;
-    add_protocol(&loaded_image, EFI_LOADED_IMAGE_PROTOCOL_GUID, &loaded_image);
+    add_protocol(&loaded_image, uefi::loaded_image, &loaded_image);
 }
 
 fake_firmware::~fake_firmware()
@@ -305,13 +306,13 @@ bool fake_firmware::retype(uint64_t start, uint64_t size, EFI_MEMORY_TYPE from, 
 {
     std::vector<EFI_MEMORY_DESCRIPTOR> result;
     const auto append = [&result](EFI_MEMORY_DESCRIPTOR range, uint64_t first, uint64_t end) {
-        if (!result.empty() && range.Type == EfiConventionalMemory &&
+        if (!result.empty() && range.Type == uefi::free_memory &&
             result.back().Type == range.Type && end_of(result.back()) == first) {
             first = result.back().PhysicalStart;
             result.pop_back();
         }
         range.PhysicalStart = first;
-        range.NumberOfPages = (end - first) / EFI_PAGE_SIZE;
+        range.NumberOfPages = (end - first) / uefi::page_size;
         if (end != first)
             result.push_back(range);
     };
@@ -386,7 +387,7 @@ EFI_STATUS fake_firmware::note_call(const std::string& service)
 EFI_STATUS fake_firmware::enter(const std::string& service)
 {
     EXPECT_FALSE(exited) << service << " is called after the exit from boot services";
-    return exited ? EFI_UNSUPPORTED : note_call(service);
+    return exited ? uefi::unsupported : note_call(service);
 }
 
 EFI_STATUS fake_firmware::boot()
@@ -404,8 +405,8 @@ std::vector<fake_firmware::page_run> fake_firmware::lent_pages() const
 {
     std::vector<page_run> runs;
     for (const auto& range : memory_map) {
-        if (range.Type == EfiLoaderData)
-            runs.emplace_back(range.PhysicalStart, region_size(range));
+        if (range.Type == uefi::loader_data)
+            runs.emplace_back(range.PhysicalStart, range.NumberOfPages * uefi::page_size);
     }
     return runs;
 }

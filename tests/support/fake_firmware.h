@@ -7,14 +7,13 @@
 #include "lib/address.h"
 #include "tests/support/data.h"
 #include "tests/support/host_machine.h"
+#include "tests/support/uefi_values.h"
 
 #include <gmock/gmock.h>
 
 #include <map>
 #include <string>
 #include <vector>
-
-inline constexpr auto EFI_DEVICE_ERROR = static_cast<EFI_STATUS>(0x80000007);
 
 EFI_MEMORY_DESCRIPTOR free_range(uint64_t start, uint64_t size);
 EFI_MEMORY_DESCRIPTOR runtime_range(uint64_t start, uint64_t size);

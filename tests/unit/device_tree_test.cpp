@@ -50,7 +50,7 @@ TEST(KernelTree, KeepsWhatTheFirmwaresTreeHasButItsReservations)
 {
     fake_firmware firmware;
     const bytes tree = board_tree();
-    firmware.add_table(EFI_DTB_TABLE_GUID, tree);
+    firmware.add_table(uefi::device_tree, tree);
     ASSERT_EQ(firmware.boot(), EFI_SUCCESS);
 
     EXPECT_THAT(firmware, says("Using DTB from configuration table\n"));
@@ -60,14 +60,13 @@ TEST(KernelTree, KeepsWhatTheFirmwaresTreeHasButItsReservations)
     EXPECT_EQ(property("/chosen", "bootargs"), "old\0"s);
     EXPECT_EQ(number<uint32_t>("keep"), 7U);
     EXPECT_EQ(number<uint32_t>("zorvo,uefi-mmap-size"), firmware.memory_map.size() * 48);
-    EXPECT_EQ(bytes_at(address_of(find_configuration_table(EFI_DTB_TABLE_GUID)), tree.size()),
-              tree);
+    EXPECT_EQ(bytes_at(address_of(find_configuration_table(uefi::device_tree)), tree.size()), tree);
 }
 
 TEST(KernelTree, IgnoresAFirmwareTreeWithABadHeader)
 {
     fake_firmware firmware;
-    firmware.add_table(EFI_DTB_TABLE_GUID, noise(64));
+    firmware.add_table(uefi::device_tree, noise(64));
     EXPECT_EQ(firmware.boot(), EFI_SUCCESS);
     EXPECT_THAT(firmware, says("ERROR: Invalid header detected on UEFI supplied FDT, ignoring ...\n"
                                "Generating empty DTB\n"));
@@ -89,7 +88,7 @@ TEST(KernelTree, EndsTheBootIfAFileIsNoTreeThatFits)
         fake_firmware firmware;
         const fake_volume volume{{{u"a", {file}}}};
         firmware.set_load_options(u"dtb=a");
-        EXPECT_EQ(firmware.boot(), EFI_LOAD_ERROR);
+        EXPECT_EQ(firmware.boot(), uefi::load_error);
         EXPECT_THAT(firmware, says("Exiting boot services...\n" + message +
                                    "ERROR: Unable to construct new device tree.\n"
                                    "ERROR: Failed to update FDT and exit boot services\n"));
@@ -111,11 +110,11 @@ TEST(KernelTree, SurvivesAnyDamageToTheFirmwaresTree)
         overwrite(damaged, 4, {&tree[4], &tree[8]}); // only its size says which bytes are its own
 
         fake_firmware firmware;
-        firmware.add_table(EFI_DTB_TABLE_GUID, damaged);
+        firmware.add_table(uefi::device_tree, damaged);
         if (const EFI_STATUS status = firmware.boot(); status == EFI_SUCCESS) {
             EXPECT_EQ(kernel_memory_map().size(), firmware.memory_map.size());
         } else {
-            EXPECT_EQ(status, EFI_LOAD_ERROR);
+            EXPECT_EQ(status, uefi::load_error);
             EXPECT_TRUE(firmware.lent_pages().empty());
         }
     }
@@ -133,11 +132,11 @@ TEST(RuntimeMap, GivesEachRuntimeRegionItsVirtualAddress)
         addresses expected;
         bool firmware_is_told;
     } cases[] = {
-        {u"", EFI_PROPERTIES_TABLE_GUID, bytes(16), packed, true},
-        {u"", EFI_PROPERTIES_TABLE_GUID, non_executable_data, physical, true},
-        {u"", EFI_RT_PROPERTIES_TABLE_GUID, bytes(4) + little_endian(0x80, 4), packed, true},
-        {u"", EFI_RT_PROPERTIES_TABLE_GUID, bytes(4) + little_endian(~0x80, 4), physical, false},
-        {u"efi=novamap", EFI_RT_PROPERTIES_TABLE_GUID, bytes(8, 0xff), physical, false},
+        {u"", uefi::properties, bytes(16), packed, true},
+        {u"", uefi::properties, non_executable_data, physical, true},
+        {u"", uefi::rt_properties, bytes(4) + little_endian(0x80, 4), packed, true},
+        {u"", uefi::rt_properties, bytes(4) + little_endian(~0x80, 4), physical, false},
+        {u"efi=novamap", uefi::rt_properties, bytes(8, 0xff), physical, false},
     };
     for (const auto& [options, table, contents, expected, firmware_is_told] : cases) {
         fake_firmware firmware;
@@ -159,7 +158,7 @@ TEST(RuntimeMap, GivesEachRuntimeRegionItsVirtualAddress)
 TEST(RuntimeMap, IsWithdrawnIfTheFirmwareRefusesIt)
 {
     fake_firmware firmware;
-    firmware.fail("SetVirtualAddressMap", EFI_UNSUPPORTED);
+    firmware.fail("SetVirtualAddressMap", uefi::unsupported);
     ASSERT_EQ(firmware.boot(), EFI_SUCCESS);
     EXPECT_EQ(runtime_addresses(kernel_memory_map()), addresses{0});
 }
@@ -177,7 +176,7 @@ TEST(BootExit, GivesUpAfterTwoChangesOfTheMap)
 {
     fake_firmware firmware;
     firmware.map_changes_before_exit = 2;
-    EXPECT_EQ(firmware.boot(), EFI_LOAD_ERROR);
+    EXPECT_EQ(firmware.boot(), uefi::load_error);
     EXPECT_THAT(firmware, says("ERROR: Exit boot services failed.\n"));
 }
 
@@ -191,9 +190,9 @@ TEST(BootExit, TheCallbackFailsRatherThanDropARegionOrAProperty)
         UINTN capacity;
         EFI_STATUS status;
     } cases[] = {{all, 48, EFI_SUCCESS},
-                 {all, 47, EFI_LOAD_ERROR},
-                 {"chosen {" + three + "};", 48, EFI_LOAD_ERROR},
-                 {"", 48, EFI_LOAD_ERROR}};
+                 {all, 47, uefi::load_error},
+                 {"chosen {" + three + "};", 48, uefi::load_error},
+                 {"", 48, uefi::load_error}};
     for (const auto& [root, capacity, status] : cases) {
         fake_firmware firmware;
         auto* buffer = static_cast<EFI_MEMORY_DESCRIPTOR*>(firmware.place(bytes(capacity)));
@@ -213,8 +212,8 @@ TEST(BootExit, StopsDmaBehindBridgesOnlyOnRequest)
         fake_firmware firmware;
         fake_pci_function failing_bridge{0, 0x0604}, bridge{0, 0x0604}, idle_bridge{1, 0x0604, 3};
         fake_pci_function on_bus_0{0, 0x0200}, vga{1, 0x0300}, other_display{1, 0x0380};
-        firmware.add_protocol(&firmware, EFI_PCI_IO_PROTOCOL_GUID, nullptr);
-        firmware.fail("Pci.Write", EFI_DEVICE_ERROR);
+        firmware.add_protocol(&firmware, uefi::pci_io, nullptr);
+        firmware.fail("Pci.Write", uefi::device_error);
         firmware.set_load_options(requested ? u"efi=disable_early_pci_dma" : u"");
         ASSERT_EQ(firmware.boot(), EFI_SUCCESS);
 

@@ -1,19 +1,21 @@
+#include "demo/table_guids.h"
 #include "efi/kernel_tables.h"
 #include "tests/support/fake_devices.h"
 
 namespace {
 
-constexpr auto rgb = PixelRedGreenBlueReserved8BitPerColor;
+using uefi::rgb;
+
 constexpr EFI_PIXEL_BITMASK masks_565{0xf800, 0x07e0, 0x001f, 0};
 
 std::vector<mode_info> six_modes()
 {
     return {video_mode(800, 600, rgb),
             video_mode(800, 600),
-            video_mode(1024, 768, PixelBitMask, masks_565),
+            video_mode(1024, 768, uefi::bit_mask, masks_565),
             video_mode(1024, 768),
             video_mode(1024, 768, rgb),
-            video_mode(1920, 1080, PixelBltOnly)};
+            video_mode(1920, 1080, uefi::blt_only)};
 }
 
 // What the stub prints under "quiet", past its first line.
@@ -50,10 +52,10 @@ TEST(Display, GetsTheRequestedModeOrKeepsItsOwn)
         SCOPED_TRACE(testing::PrintToString(items));
         fake_firmware firmware;
         const fake_display display{six_modes(), 1};
-        firmware.fail(failing, EFI_DEVICE_ERROR);
+        firmware.fail(failing, uefi::device_error);
         EXPECT_EQ(boot_with_video(firmware, items), error.empty() ? "" : "ERROR: " + error + "\n");
         EXPECT_EQ(display.state.Mode, mode);
-        EXPECT_EQ(find_configuration_table<display_info_record>(display_info_table_guid)->width,
+        EXPECT_EQ(find_configuration_table<display_info_record>(table_guid::display)->width,
                   display.modes[mode].HorizontalResolution);
     }
 }
@@ -68,12 +70,12 @@ TEST(Display, IsDescribedToTheKernel)
     } cases[] = {
         {video_mode(800, 600, rgb), 0x90000000, 32, 3264, {8, 0, 8, 8, 8, 16, 8, 24}},
         {video_mode(800, 600), 0x590000000, 32, 3264, {8, 16, 8, 8, 8, 0, 8, 24}},
-        {video_mode(800, 600, PixelBitMask, masks_565),
+        {video_mode(800, 600, uefi::bit_mask, masks_565),
          0x1000,
          16,
          1632,
          {5, 11, 6, 5, 5, 0, 0, 0}},
-        {video_mode(800, 600, PixelBitMask), 0x1000, 0, 0, bytes(8)},
+        {video_mode(800, 600, uefi::bit_mask), 0x1000, 0, 0, bytes(8)},
     };
     for (const auto& [mode, base, depth, line_length, colours] : cases) {
         fake_firmware firmware;
@@ -90,9 +92,9 @@ TEST(Display, IsDescribedToTheKernel)
         expected[0x32] = 1;
         expected[0x36] = base >> 32 != 0 ? 3 : 1;
         expected[0x3a] = base >> 32;
-        EXPECT_EQ(firmware.table_contents(display_info_table_guid), expected);
-        EXPECT_EQ(firmware.pool.at(find_configuration_table(display_info_table_guid)).type,
-                  EfiRuntimeServicesData);
+        EXPECT_EQ(firmware.table_contents(table_guid::display), expected);
+        EXPECT_EQ(firmware.pool.at(find_configuration_table(table_guid::display)).type,
+                  uefi::runtime_data);
     }
 }
 
@@ -100,14 +102,14 @@ TEST(Display, OfTheConsoleComesBeforeTheFirstUsableOne)
 {
     for (const bool has_console : {true, false}) {
         fake_firmware firmware;
-        fake_display unusable{{video_mode(1, 1, PixelBltOnly)}};
+        fake_display unusable{{video_mode(1, 1, uefi::blt_only)}};
         fake_display first{{video_mode(2, 2)}};
         fake_display second{{video_mode(3, 3)}};
-        firmware.add_protocol(&unusable, console_out_device_guid, nullptr);
+        firmware.add_protocol(&unusable, uefi::console_out, nullptr);
         if (has_console)
-            firmware.add_protocol(&second, console_out_device_guid, nullptr);
+            firmware.add_protocol(&second, uefi::console_out, nullptr);
         boot_with_video(firmware, u"");
-        EXPECT_EQ(firmware.table_contents(display_info_table_guid).at(0x12), has_console ? 3 : 2);
+        EXPECT_EQ(firmware.table_contents(table_guid::display).at(0x12), has_console ? 3 : 2);
     }
 }
 
@@ -125,8 +127,8 @@ TEST(Display, ListsItsModesAndWaitsTenSecondsOrForAKey)
     for (const std::optional<bool> has_key : {std::optional{true}, {false}, {}}) {
         fake_firmware firmware;
         const fake_display display{
-            {video_mode(8, 6, rgb), video_mode(8, 6), video_mode(8, 6, PixelBitMask, masks_565),
-             video_mode(8, 6, PixelBltOnly), video_mode(8, 6, EFI_GRAPHICS_PIXEL_FORMAT{9})}};
+            {video_mode(8, 6, rgb), video_mode(8, 6), video_mode(8, 6, uefi::bit_mask, masks_565),
+             video_mode(8, 6, uefi::blt_only), video_mode(8, 6, EFI_GRAPHICS_PIXEL_FORMAT{9})}};
         if (has_key) {
             const fake_keyboard keyboard{*has_key};
             EXPECT_EQ(boot_with_video(firmware, u"list"), list);

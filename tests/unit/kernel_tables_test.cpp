@@ -1,7 +1,7 @@
 // The tables of CPU state, random seed and TPM log.
 
+#include "demo/table_guids.h"
 #include "efi/cpu_state.h"
-#include "efi/kernel_tables.h"
 #include "efi/random_seed.h"
 #include "efi/tpm_log.h"
 #include "tests/support/fake_devices.h"
@@ -19,7 +19,7 @@ TEST(CpuState, IsRecordedAtBothEnds)
     record_exit_cpu_state();
 
     EXPECT_EQ(firmware.console(), "Entering in HYP mode with MMU disabled\n");
-    EXPECT_EQ(firmware.table_contents(cpu_state_table_guid),
+    EXPECT_EQ(firmware.table_contents(table_guid::cpu_state),
               little_endian(0x30'000001da, 8) + little_endian(0x31'000001d3, 8));
 }
 
@@ -29,7 +29,7 @@ TEST(CpuState, AProcessorWithoutLpaeIsRefused)
         fake_firmware firmware;
         machine.id_mmfr0 = 0x10201100 | vmsa;
         const bool lpae = vmsa == 5 || vmsa == 7;
-        EXPECT_EQ(firmware.boot(), lpae ? EFI_SUCCESS : EFI_UNSUPPORTED);
+        EXPECT_EQ(firmware.boot(), lpae ? EFI_SUCCESS : uefi::unsupported);
         if (!lpae) {
             EXPECT_EQ(firmware.console(), "Entering in SVC mode with MMU enabled\n"
                                           "ERROR: This LPAE kernel is not supported by your CPU\n");
@@ -46,9 +46,9 @@ bytes seed_table_of(const bytes& seed)
 void install_earlier_seed(fake_firmware& firmware, const bytes& seed)
 {
     const bytes table = seed_table_of(seed);
-    auto* block = static_cast<uint8_t*>(firmware.lend_pool(table.size(), EfiACPIReclaimMemory));
+    auto* block = static_cast<uint8_t*>(firmware.lend_pool(table.size(), uefi::acpi_reclaim));
     std::ranges::copy(table, block);
-    firmware.boot_services.InstallConfigurationTable(&random_seed_table_guid, block);
+    firmware.boot_services.InstallConfigurationTable(&table_guid::random_seed, block);
 }
 
 TEST(RandomSeed, TakesInAnEarlierOneOfUpTo512BytesAndWipesIt)
@@ -60,10 +60,10 @@ TEST(RandomSeed, TakesInAnEarlierOneOfUpTo512BytesAndWipesIt)
         ASSERT_EQ(publish_rng_seed(), EFI_SUCCESS);
 
         const bool merged = size == 1 || size == 512;
-        EXPECT_EQ(firmware.table_contents(random_seed_table_guid),
+        EXPECT_EQ(firmware.table_contents(table_guid::random_seed),
                   seed_table_of(bytes(32, fake_rng::raw_byte) + noise(merged ? size : 0)));
-        EXPECT_EQ(firmware.pool.at(find_configuration_table(random_seed_table_guid)).type,
-                  EfiACPIReclaimMemory);
+        EXPECT_EQ(firmware.pool.at(find_configuration_table(table_guid::random_seed)).type,
+                  uefi::acpi_reclaim);
         EXPECT_EQ(firmware.freed_contents,
                   std::vector(merged ? 1 : 0, little_endian(size, 4) + bytes(size)));
     }
@@ -73,12 +73,12 @@ TEST(RandomSeed, FallsBackOnTheDefaultAlgorithm)
 {
     fake_firmware firmware;
     bytes drawn(5);
-    EXPECT_EQ(read_rng_bytes(drawn), EFI_NOT_FOUND);
+    EXPECT_EQ(read_rng_bytes(drawn), uefi::not_found);
 
     const fake_rng rng;
-    firmware.fail("GetRNG", EFI_UNSUPPORTED);
+    firmware.fail("GetRNG", uefi::unsupported);
     EXPECT_EQ(publish_rng_seed(), EFI_SUCCESS);
-    EXPECT_EQ(firmware.table_contents(random_seed_table_guid),
+    EXPECT_EQ(firmware.table_contents(table_guid::random_seed),
               seed_table_of(bytes(32, fake_rng::default_byte)));
     EXPECT_EQ(read_rng_bytes(drawn), EFI_SUCCESS);
     EXPECT_EQ(drawn, bytes(5, fake_rng::default_byte));
@@ -95,18 +95,18 @@ TEST(RandomSeed, AFailureKeepsTheEarlierOneAndLeavesNoCopy)
         fake_firmware firmware;
         const fake_rng rng;
         install_earlier_seed(firmware, noise(8));
-        firmware.fail(service, EFI_DEVICE_ERROR);
+        firmware.fail(service, uefi::device_error);
 
-        EXPECT_EQ(publish_rng_seed(), EFI_DEVICE_ERROR);
+        EXPECT_EQ(publish_rng_seed(), uefi::device_error);
         EXPECT_EQ(firmware.console(),
                   "WARNING: " + warning + "WARNING: Retaining bootloader-supplied seed only");
-        EXPECT_EQ(firmware.table_contents(random_seed_table_guid), seed_table_of(noise(8)));
+        EXPECT_EQ(firmware.table_contents(table_guid::random_seed), seed_table_of(noise(8)));
         EXPECT_EQ(firmware.freed_contents, std::vector(warning == no_seed ? 1 : 0, bytes(44)));
     }
 }
 
-constexpr auto tcg1 = EFI_TCG2_EVENT_LOG_FORMAT_TCG_1_2;
-constexpr auto tcg2 = EFI_TCG2_EVENT_LOG_FORMAT_TCG_2;
+constexpr auto tcg1 = uefi::tcg1_log;
+constexpr auto tcg2 = uefi::tcg2_log;
 
 bytes log_record(uint8_t format, const bytes& log, size_t final_events_size = 0)
 {
@@ -146,7 +146,7 @@ TEST(TpmLog, IsCopiedUpToTheEndOfItsLastSoundEvent)
         const fake_firmware firmware;
         const fake_tpm tpm{format, earlier, last};
         preserve_tpm_event_log();
-        EXPECT_EQ(firmware.table_contents(tpm_event_log_table_guid),
+        EXPECT_EQ(firmware.table_contents(table_guid::tpm_log),
                   log_record(format, last_is_copied ? earlier + last : earlier))
             << name;
     }
@@ -166,11 +166,10 @@ TEST(TpmLog, CountsTheFinalEventsUpToTheFirstUnsoundOne)
         fake_firmware firmware;
         fake_tpm tpm{tcg2, tcg2_header_event(), {}};
         tpm.last_entry = 0;
-        firmware.add_table(EFI_TCG2_FINAL_EVENTS_TABLE_GUID, little_endian(1, 8) +
-                                                                 little_endian(number, 8) + event +
-                                                                 event + third_event);
+        firmware.add_table(uefi::final_events, little_endian(1, 8) + little_endian(number, 8) +
+                                                   event + event + third_event);
         preserve_tpm_event_log();
-        EXPECT_EQ(firmware.table_contents(tpm_event_log_table_guid),
+        EXPECT_EQ(firmware.table_contents(table_guid::tpm_log),
                   log_record(tcg2, {}, counted * event.size()));
     }
 }

@@ -47,7 +47,7 @@ TEST(Files, GoAboveTheSoftLimitOnlyForLackOfRoom)
         fake_firmware firmware;
         const fake_volume volume{{{u"a", {noise(10)}}}};
         if (!room_below)
-            firmware.fail("AllocatePages", EFI_OUT_OF_RESOURCES);
+            firmware.fail("AllocatePages", uefi::out_of_resources);
         page_block files;
         ASSERT_EQ(load(firmware, u"dtb=a", files, 0x41000000), EFI_SUCCESS);
         EXPECT_EQ(files.address < 0x41000000, room_below);
@@ -62,15 +62,15 @@ TEST(Files, AFailureIsReportedAndLeavesNothingBehind)
         EFI_STATUS status;
         std::string message;
     } cases[] = {
-        {u"dtb=a", "HandleProtocol", EFI_UNSUPPORTED, "handle fs_proto"},
-        {u"dtb=a", "OpenVolume", EFI_DEVICE_ERROR, "open volume"},
-        {u"dtb=a dtb=/no/such", "", EFI_NOT_FOUND, "open file: no\\such"},
-        {u"dtb=///", "", EFI_NOT_FOUND, "open file: "},
-        {u"dtb=a", "GetInfo", EFI_DEVICE_ERROR, "get file info"},
-        {u"dtb=above-4-GiB", "", EFI_OUT_OF_RESOURCES, "allocate memory for files"},
-        {u"dtb=a dtb=nearly-4-GiB", "", EFI_OUT_OF_RESOURCES, "allocate memory for files"},
-        {u"dtb=a", "Read", EFI_DEVICE_ERROR, "read file"},
-        {u"dtb=a dtb=short", "", EFI_LOAD_ERROR, "read file"},
+        {u"dtb=a", "HandleProtocol", uefi::unsupported, "handle fs_proto"},
+        {u"dtb=a", "OpenVolume", uefi::device_error, "open volume"},
+        {u"dtb=a dtb=/no/such", "", uefi::not_found, "open file: no\\such"},
+        {u"dtb=///", "", uefi::not_found, "open file: "},
+        {u"dtb=a", "GetInfo", uefi::device_error, "get file info"},
+        {u"dtb=above-4-GiB", "", uefi::out_of_resources, "allocate memory for files"},
+        {u"dtb=a dtb=nearly-4-GiB", "", uefi::out_of_resources, "allocate memory for files"},
+        {u"dtb=a", "Read", uefi::device_error, "read file"},
+        {u"dtb=a dtb=short", "", uefi::load_error, "read file"},
     };
     for (const auto& [options, failing, status, message] : cases) {
         fake_firmware firmware;
@@ -123,11 +123,11 @@ TEST(Initrd, ThatIsOfferedButCannotBeLoadedIsAFailure)
         const char* failing;
         size_t occurrence;
         EFI_STATUS injected, returned;
-    } cases[] = {{"HandleProtocol", 0, EFI_NOT_FOUND, EFI_SUCCESS},
-                 {"HandleProtocol", 0, EFI_UNSUPPORTED, EFI_UNSUPPORTED},
-                 {"LoadFile", 0, EFI_NOT_FOUND, EFI_LOAD_ERROR},
-                 {"AllocatePages", 0, EFI_NOT_FOUND, EFI_NOT_FOUND},
-                 {"LoadFile", 1, EFI_DEVICE_ERROR, EFI_LOAD_ERROR}};
+    } cases[] = {{"HandleProtocol", 0, uefi::not_found, EFI_SUCCESS},
+                 {"HandleProtocol", 0, uefi::unsupported, uefi::unsupported},
+                 {"LoadFile", 0, uefi::not_found, uefi::load_error},
+                 {"AllocatePages", 0, uefi::not_found, uefi::not_found},
+                 {"LoadFile", 1, uefi::device_error, uefi::load_error}};
     for (const auto& [failing, occurrence, injected, returned] : cases) {
         fake_firmware firmware;
         const fake_initrd offered{noise(5000)};

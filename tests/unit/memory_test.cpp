@@ -50,8 +50,8 @@ TEST(Pages, ASizeThatWrapsWhenRoundedIsRefused)
 {
     const fake_firmware firmware;
     uint32_t address = 1;
-    EXPECT_EQ(alloc_pages_below(0xfffff001, address, any_address), EFI_OUT_OF_RESOURCES);
-    EXPECT_EQ(alloc_first_fit_pages(0xfffff001, 0, address, 0), EFI_OUT_OF_RESOURCES);
+    EXPECT_EQ(alloc_pages_below(0xfffff001, address, any_address), uefi::out_of_resources);
+    EXPECT_EQ(alloc_first_fit_pages(0xfffff001, 0, address, 0), uefi::out_of_resources);
     EXPECT_EQ(address, 1U);
 }
 
@@ -72,10 +72,10 @@ TEST(Pages, FirstFitGoesByTheOrderOfTheMapAndStaysBelow4GiB)
                                free_range(0xfffff000, mib), free_range(0x30001000, 0x4000),
                                free_range(0x10000000, mib)};
         if (first_refused)
-            firmware.fail("AllocatePages", EFI_OUT_OF_RESOURCES);
+            firmware.fail("AllocatePages", uefi::out_of_resources);
         uint32_t address = 0;
         EXPECT_EQ(alloc_first_fit_pages(size, alignment, address, min),
-                  start != 0 ? EFI_SUCCESS : EFI_NOT_FOUND);
+                  start != 0 ? EFI_SUCCESS : uefi::not_found);
         EXPECT_EQ(hex(address), hex(start));
         EXPECT_TRUE(firmware.pool.empty());
     }
@@ -108,7 +108,7 @@ TEST(KernelRegion, IsRefusedToAKernelThatWouldOverrunIt)
     uint32_t image_addr = 0;
     page_block reservation;
     machine.kernel_footprint = 0x1ffb001;
-    EXPECT_EQ(reserve_kernel_region(image_addr, reservation), EFI_OUT_OF_RESOURCES);
+    EXPECT_EQ(reserve_kernel_region(image_addr, reservation), uefi::out_of_resources);
     EXPECT_EQ(firmware.console(), "ERROR: Unable to allocate memory for uncompressed kernel.\n");
     EXPECT_TRUE(firmware.lends_nothing());
 
@@ -126,12 +126,12 @@ TEST(KernelRegion, AnImageMovesToItsPreferredAddressOrElseToTheFirstFit)
                                                mib, 0x40000001);
     };
 
-    EXPECT_EQ(move(0, 0x3000), EFI_INVALID_PARAMETER);
-    EXPECT_EQ(move(5000, 4999), EFI_INVALID_PARAMETER);
+    EXPECT_EQ(move(0, 0x3000), uefi::invalid_parameter);
+    EXPECT_EQ(move(5000, 4999), uefi::invalid_parameter);
     EXPECT_EQ(move(5000, 0x3000), EFI_SUCCESS);
     EXPECT_EQ(address, 0x41000000U);
     EXPECT_EQ(move(5000, 0x3000), EFI_SUCCESS);
-    EXPECT_EQ(move(5000, 100 * mib), EFI_NOT_FOUND);
+    EXPECT_EQ(move(5000, 100 * mib), uefi::not_found);
     EXPECT_EQ(firmware.console(), "ERROR: Failed to allocate usable memory for kernel.\n");
     EXPECT_EQ(firmware.lent_pages(), (runs{{0x40100000, 0x3000}, {0x41000000, 0x3000}}));
     EXPECT_EQ(address, 0x40100000U);

@@ -1,5 +1,4 @@
-#include "efi/kernel_tables.h"
-#include "efi/secure_boot.h"
+#include "demo/table_guids.h"
 #include "tests/support/fake_devices.h"
 #include "tests/support/kernel_view.h"
 #include "tests/support/shell.h"
@@ -24,13 +23,13 @@ struct full_machine {
     fake_keyboard keyboard{true};
     fake_pci_function bridge{0, 0x0604}, card{1, 0x0200};
     fake_rng rng;
-    fake_tpm tpm{EFI_TCG2_EVENT_LOG_FORMAT_TCG_2, tcg2_header_event(), tcg2_event({1})};
+    fake_tpm tpm{uefi::tcg2_log, tcg2_header_event(), tcg2_event({1})};
 
     explicit full_machine(const std::u16string& video = u"auto")
     {
         firmware.set_load_options(u"dtb=a dtb=b efi=debug,disable_early_pci_dma video=efifb:" +
                                   video);
-        firmware.variables = {{u"SecureBoot", {EFI_GLOBAL_VARIABLE, {0}}}};
+        firmware.variables = {{u"SecureBoot", {uefi::global_variable, {0}}}};
         firmware.memory_map.insert(firmware.memory_map.end(), 30, runtime_range(0x50000000, 4096));
         firmware.map_changes_before_exit = 1;
     }
@@ -62,7 +61,7 @@ void expect_only_what_a_failure_keeps(const fake_firmware& firmware)
 {
     const size_t final_map = firmware.count_of("ExitBootServices") != 0 ? 1 : 0;
     EXPECT_EQ(firmware.pool.size(), tables_installed(firmware) + final_map);
-    EXPECT_EQ(find_configuration_table(display_info_table_guid), nullptr);
+    EXPECT_EQ(find_configuration_table(table_guid::display), nullptr);
     EXPECT_TRUE(firmware.lent_pages().empty());
 }
 
@@ -79,7 +78,7 @@ TEST(Stub, TakesItsStepsInOrderAndHandsOver)
               "Exiting boot services...\n");
     EXPECT_EQ(machine.handoff->kernel_address, 0x40008000U);
     EXPECT_EQ(tables_installed(full.firmware), 5U);
-    EXPECT_EQ(full.firmware.table_contents(memreserve_table_guid), bytes(16));
+    EXPECT_EQ(full.firmware.table_contents(table_guid::memreserve), bytes(16));
     expect_only_what_the_kernel_gets(full.firmware);
 }
 
@@ -87,7 +86,7 @@ TEST(Stub, DoesNothingWithAWrongSystemTable)
 {
     fake_firmware firmware;
     firmware.system_table->Hdr.Signature ^= uint64_t{1} << 60;
-    EXPECT_EQ(firmware.boot(), EFI_INVALID_PARAMETER);
+    EXPECT_EQ(firmware.boot(), uefi::invalid_parameter);
     EXPECT_TRUE(firmware.calls.empty());
 }
 
@@ -158,12 +157,12 @@ TEST(Stub, WhicheverCallFailsItSaysSoAndLeaksNothing)
         "Failed to disable PCI busmastering / boots",
         "Exit boot services failed." + no_exit + "0x80000001",
     };
-    EXPECT_THAT(fail_each_call(u"auto", EFI_DEVICE_ERROR), testing::ContainerEq(expected));
+    EXPECT_THAT(fail_each_call(u"auto", uefi::device_error), testing::ContainerEq(expected));
 }
 
 TEST(Stub, NorDoesItLeakOnAFailureThatMeansSomethingToIt)
 {
-    for (const EFI_STATUS status : {EFI_NOT_FOUND, EFI_UNSUPPORTED, EFI_INVALID_PARAMETER}) {
+    for (const EFI_STATUS status : {uefi::not_found, uefi::unsupported, uefi::invalid_parameter}) {
         EXPECT_THAT(fail_each_call(u"list", status),
                     testing::Contains("Unable to read key, continuing in 10 seconds / boots"));
     }
@@ -190,9 +189,9 @@ TEST(Stub, LoadsTreeFilesOnlyWhereSecureBootIsKnownToBeOff)
     for (const auto& [secure_boot, setup_mode, mok_state, mok_attributes, refusal] : cases) {
         full_machine full;
         full.firmware.variables = {
-            {u"SecureBoot", {EFI_GLOBAL_VARIABLE, secure_boot}},
-            {u"SetupMode", {EFI_GLOBAL_VARIABLE, setup_mode}},
-            {u"MokSBStateRT", {mok_state_variable_guid, mok_state, mok_attributes}}};
+            {u"SecureBoot", {uefi::global_variable, secure_boot}},
+            {u"SetupMode", {uefi::global_variable, setup_mode}},
+            {u"MokSBStateRT", {uefi::mok_variable, mok_state, mok_attributes}}};
         std::erase_if(full.firmware.variables,
                       [](auto& entry) { return entry.second.value.empty(); });
         ASSERT_EQ(full.firmware.boot(), EFI_SUCCESS);
