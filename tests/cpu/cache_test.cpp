@@ -87,9 +87,9 @@ TEST(Caches, GoOnAndOffWithTheMaintenanceThatEachFamilyNeeds)
         {arm1136, 0, 0x1040503d, 0x10405030, "c1,c0,0 " + mmu_on, mmu_off},
         {fa526, 0, 0x1000100f, 0x10001002, "c7,c7,0 " + mmu_on, mmu_off},
         {cortex_a15, 0x05, 0x0040503d, 0x00405038,
-         "c1,c0,0 c7,c10,4 c8,c7,0 c2,c0,0 c3,c0,0 c2,c0,2 c7,c5,4 c1,c0,0 c7,c5,4",
+         "c1,c0,0 isb c7,c10,4 c8,c7,0 c2,c0,0 c3,c0,0 c2,c0,2 c7,c5,4 c1,c0,0 c7,c5,4",
          "c1,c0,0 c8,c7,0 c7,c5,6 c7,c10,4 c7,c5,4"},
-        {0x411fc153, 0x30, 0x0040503c, 0x00405038, "c1,c0,0 c7,c10,4 c7,c5,4 c1,c0,0 c7,c5,4",
+        {0x411fc153, 0x30, 0x0040503c, 0x00405038, "c1,c0,0 isb c7,c10,4 c7,c5,4 c1,c0,0 c7,c5,4",
          "c1,c0,0 c7,c5,6 c7,c10,4 c7,c5,4"},
         {arm946, 0, 0x1000102f, 0x10001022,
          "c6,c7,0 c6,c7,1 c2,c0,0 c2,c0,1 c3,c0,0 c5,c0,1 c5,c0,0 c7,c10,4 c7,c5,0 c7,c6,0 c1,c0,0 "
@@ -170,8 +170,8 @@ TEST(Caches, CleaningLeavesTheDataCacheAloneWhileTheFlagIsSet)
         uint32_t midr, id_mmfr1;
         std::string caches_on, caches_off;
     } cases[] = {
-        {cortex_a15, 0, "c1,c0,0 c7,c14,1 " + v7_sync, "c1,c0,0 " + v7_sync},
-        {0x410fb767, 0x30000, "c1,c0,0 c7,c14,0 " + v7_sync, "c1,c0,0 " + v7_sync},
+        {cortex_a15, 0, "c1,c0,0 isb c7,c14,1 " + v7_sync, "c1,c0,0 isb " + v7_sync},
+        {0x410fb767, 0x30000, "c1,c0,0 isb c7,c14,0 " + v7_sync, "c1,c0,0 isb " + v7_sync},
         {arm1136, 0, "c7,c14,0 c7,c5,0 c7,c15,0 c7,c10,4", "c7,c5,0 c7,c10,4"},
         {arm926, 0, "c7,c5,0 c7,c10,4", ""},
         {sa1110, 0, "c7,c5,0 c7,c6,0 c7,c10,4", ""},

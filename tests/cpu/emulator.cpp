@@ -7,6 +7,8 @@ namespace {
 constexpr uint32_t ram_size = 0x2000000;
 constexpr uint32_t data_cache_on = 1 << 2;
 constexpr uint32_t zero_flag = 1 << 30;
+constexpr uint32_t masks_and_mode = 0x1ff;
+constexpr uint32_t unmasked_supervisor_mode = 0x13;
 
 int unicorn_register(int number)
 {
@@ -35,6 +37,7 @@ emulator::emulator(uint32_t midr, uint32_t load_address, const built_image& boot
     check(uc_open(UC_ARCH_ARM, UC_MODE_ARM, &engine_));
     add_ram(base / ram_size * ram_size, ram_size);
     write(base, image.file);
+    set_cpsr(unmasked_supervisor_mode);
     for (int number = 0; number < pc; ++number)
         set_reg(number, 0x01010100 * (number + 1));
 
@@ -74,6 +77,11 @@ uint32_t emulator::cpsr() const
     uint32_t value = 0;
     uc_reg_read(engine_, UC_ARM_REG_CPSR, &value);
     return value;
+}
+
+void emulator::set_cpsr(uint32_t value)
+{
+    uc_reg_write(engine_, UC_ARM_REG_CPSR, &value);
 }
 
 void emulator::add_ram(uint32_t address, uint32_t size)
@@ -186,6 +194,11 @@ std::optional<uint32_t> emulator::emulate(uint32_t address, uint32_t instruction
             access_coprocessor(instruction);
     } else if (is(0xe10f0000, 0xffff0fff) && in_hyp_mode) { // MRS from CPSR
         set_reg(field(instruction, 12), (cpsr() & ~0x1f) | 0x1a);
+    } else if (is(0xe16ff000, 0xfffffff0) && in_hyp_mode) { // MSR to all of SPSR
+        writes.emplace_back("spsr_hyp", reg(field(instruction, 0)) & masks_and_mode);
+        return std::nullopt;
+    } else if (is(0xf57ff06f)) { // ISB
+        writes.emplace_back("isb", 0);
     } else if (is(0xe1400070)) { // HVC
         elr_hyp_ = address + 4;
         return registers[cp15::hvbar] + (std::exchange(in_hyp_mode, true) ? 0x08 : 0x14);
@@ -220,8 +233,7 @@ void emulator::access_coprocessor(uint32_t instruction)
     if (name == "c7,c14,3") { // cleans one line a time, and sets Z when none is left
         if (!dirty_lines_.empty())
             dirty_lines_.erase(dirty_lines_.begin());
-        const uint32_t status = (cpsr() & ~zero_flag) | (dirty_lines_.empty() ? zero_flag : 0);
-        uc_reg_write(engine_, UC_ARM_REG_CPSR, &status);
+        set_cpsr((cpsr() & ~zero_flag) | (dirty_lines_.empty() ? zero_flag : 0));
     } else if (field(instruction, 20, 1) != 0) {
         set_reg(number, registers[name]);
     } else {

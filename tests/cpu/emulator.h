@@ -1,7 +1,8 @@
 // Runs the image's own instructions under Unicorn, with a model in the place of coprocessor 15, of
 // HYP mode and of a write-back data cache, none of which QEMU shows to a test.
 //
-// A coprocessor register is named "CRn,CRm,opc2", with "4:" in front for those of HYP mode.
+// A coprocessor register is named "CRn,CRm,opc2", with "4:" in front for those of HYP mode. Among
+// the writes to them stand "isb" for that instruction and "spsr_hyp" for HYP mode's SPSR.
 #pragma once
 
 #include "tests/support/built_image.h"
@@ -74,6 +75,7 @@ private:
     void access_coprocessor(uint32_t instruction);
     bool condition_holds(uint32_t instruction) const;
     uint32_t cpsr() const;
+    void set_cpsr(uint32_t value);
 
     uc_engine* engine_ = nullptr;
     std::set<uint32_t> dirty_lines_;

@@ -1,6 +1,6 @@
 #include "tests/cpu/emulator.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 namespace {
 
@@ -22,6 +22,7 @@ TEST(HypStub, LeavesTheLowerModesAMachineWithoutTraps)
     cpu.registers["4:c1,c1,1"] = 0xffffffe6;
     cpu.registers[cp15::sctlr] = 0xffffffdf;
     EXPECT_EQ(cpu.call("prepare_hyp_stub") & ~register_set({4, 7}), 0U);
+    cpu.call("enter_supervisor_mode");
 
     const decltype(cpu.writes) expected{{cp15::hvbar, cpu["stub_hyp_vector_table"]},
                                         {"4:c1,c1,0", 0},
@@ -31,7 +32,8 @@ TEST(HypStub, LeavesTheLowerModesAMachineWithoutTraps)
                                         {"4:c1,c1,1", 6},
                                         {cp15::sctlr, 0xffe7fe7f},
                                         {"4:c0,c0,0", cortex_a15},
-                                        {"4:c0,c0,5", 0x80000102}};
+                                        {"4:c0,c0,5", 0x80000102},
+                                        {"spsr_hyp", 0x1d3}}; // aborts, IRQ and FIQ masked
     EXPECT_EQ(cpu.writes, expected);
 }
 
@@ -48,6 +50,7 @@ TEST(HypStub, OpensTheGicSystemRegistersAsFarAsItMay)
         cpu.call("prepare_hyp_stub");
         EXPECT_EQ(cpu.registers[icc_hsre], locked ? 6U : 15U);
         EXPECT_EQ(cpu.registers[ich_hcr], locked ? 1U : 0U);
+        EXPECT_THAT(cpu.written(), testing::HasSubstr(icc_hsre + " isb"));
     }
 }
 

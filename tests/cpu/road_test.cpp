@@ -169,6 +169,10 @@ TEST(Road, TheHandOverTurnsTheCachesOnOnlyIfTheFirmwareHasNot)
             EXPECT_EQ(cpu.in_hyp_mode, hyp);
             EXPECT_EQ(cpu.registers[cp15::sctlr] & 5, 0U);
             EXPECT_EQ(cpu.registers[cp15::hsctlr] & 0x40000005, 0U);
+            if (hyp && (firmware_control & 1) != 0) {
+                EXPECT_THAT(cpu.written(), testing::HasSubstr(cp15::hvbar + " isb"));
+                EXPECT_THAT(cpu.written(), testing::EndsWith(cp15::hsctlr + " isb"));
+            }
         }
     }
 }
