@@ -180,7 +180,9 @@ TEST(UefiRoad, SetsTheRequestedGraphicsMode)
 
 TEST(UefiRoad, ListsTheGraphicsModesAndGoesOnAfterThePause)
 {
-    const std::string report = boot_edk2("video=efifb:list", "-device ramfb");
+    // QEMU now and then oversleeps the timer of a machine that idles. This skips the idle time.
+    const std::string report =
+        boot_edk2("video=efifb:list", "-device ramfb -icount shift=0,sleep=off");
     EXPECT_THAT(report, HasSubstr("Mode   2   : Resolution 1024x768-bgr\n"));
     EXPECT_THAT(report, Not(HasSubstr("ERROR")));
 }
