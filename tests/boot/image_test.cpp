@@ -147,6 +147,7 @@ TEST(MakeImage, WarnsOfAnElfKernelWhoseEntryIsNotItsFirstByte)
 
 TEST(MakeImage, NamesWhatIsWrongAndLeavesTheOutputAlone)
 {
+    must_run("ln -sf out link-to-out");
     write_scratch_file("empty", {});
     write_scratch_file("flat", {1});
     const std::map<std::string, std::string> cases{
@@ -154,6 +155,8 @@ TEST(MakeImage, NamesWhatIsWrongAndLeavesTheOutputAlone)
         {"missing", "missing: no such file"},
         {"empty", "empty: the file is empty"},
         {"/bin/sh", "/bin/sh: an ELF file, but"},
+        {"./out", "would replace its own kernel"},
+        {"link-to-out", "would replace its own kernel"},
         {"--bss-size 12k flat", "'12k'"},
         {"--bss-size -1 flat", "'-1'"},
         {"--bss-size 0x100000000 flat", "'0x100000000'"},

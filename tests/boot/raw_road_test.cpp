@@ -104,9 +104,9 @@ TEST(RawRoad, BootsAtItsLinkAddress)
     expect_entry(report, demo_image(), {0x8000, 0, 0, false});
 }
 
-TEST(RawRoad, MovesItselfInTheTopmost256MiB)
+TEST(RawRoad, MovesItselfPastAKernelOfOver16MiBInTheTopmost256MiB)
 {
-    const built_image image = make_image(demo_kernel_carrying(bytes(0x300000)));
+    const built_image image = make_image(demo_kernel_carrying(bytes(0x1300000)));
     bare_machine{"cortex-a15", image, 0xf8010000, as_after_reset, "4G"}.expect_boot(0xf8008000);
 }
 

@@ -115,8 +115,9 @@ fake_initrd::fake_initrd(bytes data) : EFI_LOAD_FILE2_PROTOCOL{}, contents{std::
         EXPECT_TRUE(path->Type == 0x7f && path->SubType == 0xff && path->Length[0] == 4);
         EXPECT_FALSE(boot_policy);
         const auto& self = *static_cast<fake_initrd*>(protocol);
-        if (std::exchange(*size, self.contents.size()) < self.contents.size())
+        if (std::exchange(*size, self.announced_size) < self.announced_size)
             return uefi::buffer_too_small;
+        *size = self.contents.size();
         std::ranges::copy(self.contents, static_cast<uint8_t*>(buffer));
         return EFI_SUCCESS;
     };

@@ -37,6 +37,7 @@ struct fake_initrd : EFI_LOAD_FILE2_PROTOCOL {
     explicit fake_initrd(bytes data);
 
     bytes contents;
+    size_t announced_size = contents.size();
 };
 
 using mode_info = EFI_GRAPHICS_OUTPUT_MODE_INFORMATION;

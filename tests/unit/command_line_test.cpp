@@ -22,6 +22,8 @@ TEST(CommandLine, IsTheLoadOptionsInUtf8)
         {u"abc\0def"s, "abc"},
         {u"abc\ndef", "abc"},
         {u"é € 😀", "é € 😀"},
+        {u"\x7f\u0080\u07ff\u0800\uffff\U00010000\U0010ffff",
+         "\x7f\u0080\u07ff\u0800\uffff\U00010000\U0010ffff"},
         {u"\xdc00 \xd800 ", "\ufffd \ufffd "},
         {u"a\xd800", "a"},
         {u"a\xd800\n", "a"},

@@ -122,8 +122,9 @@ TEST(KernelTree, SurvivesAnyDamageToTheFirmwaresTree)
 
 TEST(RuntimeMap, GivesEachRuntimeRegionItsVirtualAddress)
 {
-    const addresses physical{0x43800000, 0x50003000, 0x60200000, 0x60400000, 0x61010000};
-    const addresses packed{0x20000000, 0x20803000, 0x20810000, 0x20a00000, 0x20c00000};
+    const addresses physical{0x43800000, 0x50003000, 0x5001f000,
+                             0x60200000, 0x60400000, 0x61010000};
+    const addresses packed{0x20000000, 0x20803000, 0x2081f000, 0x20830000, 0x20a00000, 0x20c00000};
     const bytes non_executable_data = bytes(8) + little_endian(1, 8);
     const struct {
         std::u16string options;
@@ -142,8 +143,9 @@ TEST(RuntimeMap, GivesEachRuntimeRegionItsVirtualAddress)
         fake_firmware firmware;
         firmware.memory_map.insert(
             firmware.memory_map.end(),
-            {runtime_range(0x50003000, 0x2000), runtime_range(0x60200000, 0x1000),
-             runtime_range(0x60400000, 0x200000), runtime_range(0x61010000, 0x200000)});
+            {runtime_range(0x50003000, 0x2000), runtime_range(0x5001f000, 0x2000),
+             runtime_range(0x60200000, 0x1000), runtime_range(0x60400000, 0x200000),
+             runtime_range(0x61010000, 0x200000)});
         firmware.set_load_options(options);
         firmware.add_table(table, contents);
         ASSERT_EQ(firmware.boot(), EFI_SUCCESS);

@@ -90,7 +90,8 @@ TEST(Initrd, ReachesTheKernelUnlessItIsTurnedOff)
 {
     for (const bool wanted : {true, false}) {
         fake_firmware firmware;
-        const fake_initrd initrd{noise(5000)};
+        fake_initrd initrd{noise(5000)};
+        initrd.announced_size = 6000;
         firmware.memory_map.push_back(free_range(0x60000000, mib)); // just out of reach
         firmware.set_load_options(wanted ? u"" : u"noinitrd");
         ASSERT_EQ(firmware.boot(), EFI_SUCCESS);

@@ -75,6 +75,7 @@ TEST_F(Xz, DecodesWhatLiblzmaEncodesAndReadsNothingBehindIt)
     } cases[] = {
         {"nothing", {}, {}},
         {"one byte", {0xeb}, {}},
+        {"a call in the last word", arm_like_code(100) + bytes{1, 0, 0, 0xeb}, {}},
         {"stored and coded chunks", mixed, {}},
         {"chunks of the largest size", bytes(5'000'000, 7), {}},
         {"no filter, no check", mixed, {.filters_before_lzma2 = {}, .check = LZMA_CHECK_NONE}},
@@ -179,12 +180,15 @@ TEST_F(Xz, KeepsTheRulesOfBlockHeadersAndChunks)
 TEST_F(Xz, RefusesAMatchFromBeyondTheDictionary)
 {
     constexpr size_t dictionary_code = stream_header_size + 4;
-    bytes stream = xz_compress(noise(5000) + noise(5000), {.filters_before_lzma2 = {}});
-    stream[dictionary_code] = 0;
-    overwrite(stream, stream_header_size + 8,
-              little_endian(crc32_of({&stream[stream_header_size], 8}), 4));
-    EXPECT_EQ(decode(stream, 10'000).result, XZ_DATA_ERROR);
-    EXPECT_FALSE(liblzma_decode(stream, 10'000));
+    for (const size_t distance : {5000, 70'000}) { // the second reaches into a stored chunk
+        const bytes data = noise(distance) + noise(distance);
+        bytes stream = xz_compress(data, {.filters_before_lzma2 = {}});
+        stream[dictionary_code] = 0;
+        overwrite(stream, stream_header_size + 8,
+                  little_endian(crc32_of({&stream[stream_header_size], 8}), 4));
+        EXPECT_EQ(decode(stream, data.size()).result, XZ_DATA_ERROR) << distance;
+        EXPECT_FALSE(liblzma_decode(stream, data.size()));
+    }
 }
 
 TEST_F(Xz, StaysInsideItsOutputBuffer)
