@@ -1,5 +1,5 @@
-# Bare-metal 32-bit ARM. One set of flags serves the whole image. ARMv4T code calls and returns by BX,
-# as firmware in Thumb state needs; the final link replaces each BX, so that it runs on ARMv4 too.
+# Bare-metal 32-bit ARM. One set of flags serves the whole image: ARMv4T code calls and returns by
+# BX, as firmware in Thumb state needs, and the final link keeps that BX from ARMv4 cores.
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 
