@@ -133,7 +133,7 @@ TEST(RuntimeMap, GivesEachRuntimeRegionItsVirtualAddress)
         addresses expected;
         bool firmware_is_told;
     } cases[] = {
-        {u"", uefi::properties, bytes(16), packed, true},
+        {u"", uefi::properties, bytes(8) + little_endian(~1, 8), packed, true},
         {u"", uefi::properties, non_executable_data, physical, true},
         {u"", uefi::rt_properties, bytes(4) + little_endian(0x80, 4), packed, true},
         {u"", uefi::rt_properties, bytes(4) + little_endian(~0x80, 4), physical, false},

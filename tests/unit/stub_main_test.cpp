@@ -180,6 +180,7 @@ TEST(Stub, LoadsTreeFilesOnlyWhereSecureBootIsKnownToBeOff)
         {{0}, {0}, {}, 0, ""},
         {{1}, {1}, {}, 0, ""},
         {{1}, {0}, {1}, 6, ""},
+        {{1}, {0}, {1}, ~1U, ""},
         {{2}, {}, {}, 0, enabled},
         {{1}, {2}, {0}, 6, enabled},
         {{1}, {0}, {1}, 7, enabled},
